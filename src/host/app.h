@@ -1,0 +1,33 @@
+// What the shell's code needs of the web-view host, from any thread. The GTK
+// backend implements it for the real window; tests implement it over
+// temporary folders.
+#pragma once
+
+#include <expected>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace orvel::host {
+
+class App {
+ public:
+  virtual ~App() = default;
+
+  // Per-user roaming data folder (firma.json, wechsel, window state).
+  virtual std::expected<std::filesystem::path, std::string> daten_ordner() const = 0;
+  // Folder of the activity log.
+  virtual std::expected<std::filesystem::path, std::string> log_ordner() const = 0;
+  // The user's Download folder.
+  virtual std::expected<std::filesystem::path, std::string> download_ordner() const = 0;
+
+  // Opens the URL with the user's default program for its scheme; the error
+  // is the platform's text.
+  virtual std::expected<void, std::string> oeffnen(std::string_view url) = 0;
+
+  // Starts the same program file again with the same arguments and ends this
+  // process. Returns only where a test stands in for the host.
+  virtual void neu_starten() = 0;
+};
+
+}  // namespace orvel::host

@@ -1,0 +1,134 @@
+#include "firmen_speicher.h"
+
+#include <gtest/gtest.h>
+
+#include "platzhalter.h"
+#include "test_app.h"
+
+namespace orvel::shell {
+namespace {
+
+namespace fs = std::filesystem;
+using test::lesen;
+using test::mit_werten;
+using test::schreiben;
+
+class FirmenSpeicher : public ::testing::Test {
+ protected:
+  test::TempOrdner tmp;
+  test::TestApp app{tmp.pfad()};
+  fs::path firma = app.daten / "firma.json";
+};
+
+TEST_F(FirmenSpeicher, SpeichernSchreibtGenauDreiZeilen) {
+  const std::string url = mit_werten("https://acme.{D}");
+  ASSERT_TRUE(firma_speichern(app, url));
+  EXPECT_EQ(lesen(firma), "{\n  \"url\": \"" + url + "\"\n}");
+  EXPECT_EQ(firma_lesen(app), url);
+
+  // No sibling file is left behind by the atomic replace.
+  ASSERT_TRUE(firma_speichern(app, mit_werten("https://neu.{D}")));
+  EXPECT_EQ(std::distance(fs::directory_iterator(app.daten), fs::directory_iterator()), 1);
+  EXPECT_EQ(firma_lesen(app), mit_werten("https://neu.{D}"));
+}
+
+TEST_F(FirmenSpeicher, ErsterStartLegtDenOrdnerAn) {
+  EXPECT_FALSE(fs::exists(app.daten));
+  EXPECT_EQ(firma_lesen(app), std::nullopt);
+  EXPECT_TRUE(fs::is_directory(app.daten));
+}
+
+TEST_F(FirmenSpeicher, UnbrauchbareDateienZaehlenAlsKeineFirma) {
+  const std::vector<std::string> inhalte = {
+      "",
+      "   ",
+      "{\"url\": \"https://acme.{D}\xff\"}",
+      "\xff\xfe{\"url\": \"https://acme.{D}\"}",
+      "nicht json",
+      "{\"url\": \"https://acme.{D}\"",
+      "{\"url\": \"https://acme.{D}\"} x",
+      "{\"url\": \"https://acme.{D}\"}{}",
+      "{\"url\": \"https://acme.{D}\", \"url\": \"https://acme.{D}\"}",
+      "{\"url\": 5}",
+      "{\"url\": null}",
+      "{\"url\": [\"https://acme.{D}\"]}",
+      "{\"adresse\": \"https://acme.{D}\"}",
+      "[\"https://acme.{D}\"]",
+      "\"https://acme.{D}\"",
+      "{\"url\": \"http://acme.{D}\"}",
+      "{\"url\": \"https://evil.com\"}",
+      "{\"url\": \"https://{D}\"}",
+  };
+  for (const auto& inhalt : inhalte) {
+    schreiben(firma, mit_werten(inhalt));
+    EXPECT_EQ(firma_lesen(app), std::nullopt) << inhalt;
+  }
+  fs::remove(firma);
+  EXPECT_EQ(firma_lesen(app), std::nullopt);
+  fs::create_directory(firma);
+  EXPECT_EQ(firma_lesen(app), std::nullopt);
+}
+
+TEST_F(FirmenSpeicher, BrauchbareDateienWerdenWieGespeichertGelesen) {
+  const std::vector<std::pair<std::string, std::string>> faelle = {
+      {"{\"url\":\"https://acme.{D}\"}", "https://acme.{D}"},
+      {" \n\t{ \"url\" :\r\n \"https://acme.{D}\" } \n", "https://acme.{D}"},
+      {"{\"name\": \"x\", \"url\": \"https://acme.{D}\", \"n\": {\"url\": 1}}", "https://acme.{D}"},
+      {"{\"url\": \"https://acme.{D}/pfad?x=1\"}", "https://acme.{D}/pfad?x=1"},
+      {"{\"url\": \"https:\\/\\/acme.{D}\"}", "https://acme.{D}"},
+  };
+  for (const auto& [inhalt, url] : faelle) {
+    schreiben(firma, mit_werten(inhalt));
+    EXPECT_EQ(firma_lesen(app), mit_werten(url)) << inhalt;
+  }
+  // The next save writes the one-member form.
+  ASSERT_TRUE(firma_speichern(app, mit_werten("https://acme.{D}")));
+  EXPECT_EQ(lesen(firma), mit_werten("{\n  \"url\": \"https://acme.{D}\"\n}"));
+}
+
+TEST_F(FirmenSpeicher, DatenOrdnerVonEinerDateiVersperrt) {
+  schreiben(app.daten, "ich bin eine Datei");
+  EXPECT_EQ(firma_lesen(app), std::nullopt);
+  const auto ergebnis = firma_speichern(app, mit_werten("https://acme.{D}"));
+  ASSERT_FALSE(ergebnis);
+  EXPECT_EQ(ergebnis.error(), "Not a directory (os error 20)");
+  EXPECT_EQ(lesen(app.daten), "ich bin eine Datei");
+
+  app.daten = app.daten / "tiefer";
+  EXPECT_EQ(firma_speichern(app, "x").error(), "Not a directory (os error 20)");
+}
+
+TEST_F(FirmenSpeicher, SchreibgeschuetzterOrdnerVerliertNichts) {
+  const std::string alt = mit_werten("https://alt.{D}");
+  ASSERT_TRUE(firma_speichern(app, alt));
+  fs::permissions(app.daten, fs::perms::owner_read | fs::perms::owner_exec |
+                                 fs::perms::others_read | fs::perms::others_exec);
+  fs::permissions(firma, fs::perms::others_read, fs::perm_options::add);
+  EXPECT_TRUE(test::als_nutzer([&] {
+    test::TestApp nutzer(tmp.pfad());
+    nutzer.daten = app.daten;
+    const auto ergebnis = firma_speichern(nutzer, mit_werten("https://neu.{D}"));
+    return !ergebnis && ergebnis.error() == "Permission denied (os error 13)" &&
+           firma_lesen(nutzer) == alt;
+  }));
+  fs::permissions(app.daten, fs::perms::owner_all);
+  EXPECT_EQ(firma_lesen(app), alt);
+}
+
+TEST_F(FirmenSpeicher, WechselGiltGenauEinmal) {
+  EXPECT_FALSE(wechsel_einloesen(app));
+  wechsel_anfordern(app);
+  EXPECT_EQ(lesen(app.daten / "wechsel"), "1");
+  EXPECT_TRUE(wechsel_einloesen(app));
+  EXPECT_FALSE(wechsel_einloesen(app));
+  EXPECT_FALSE(fs::exists(app.daten / "wechsel"));
+}
+
+TEST_F(FirmenSpeicher, WechselOhneOrdnerWirdStillVerworfen) {
+  schreiben(app.daten, "Datei im Weg");
+  wechsel_anfordern(app);
+  EXPECT_FALSE(wechsel_einloesen(app));
+}
+
+}  // namespace
+}  // namespace orvel::shell

@@ -1,0 +1,89 @@
+// A host over real folders in a fresh temporary directory, with an opener and
+// a restart that only record what the shell asked for.
+#pragma once
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app.h"
+
+namespace orvel::test {
+
+namespace fs = std::filesystem;
+
+class TempOrdner {
+ public:
+  TempOrdner() {
+    std::string vorlage = (fs::temp_directory_path() / "orvel-test-XXXXXX").string();
+    pfad_ = ::mkdtemp(vorlage.data());
+    fs::permissions(pfad_, fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+  }
+  ~TempOrdner() {
+    std::error_code ec;
+    fs::permissions(pfad_, fs::perms::owner_all, fs::perm_options::add, ec);
+    fs::remove_all(pfad_, ec);
+  }
+  const fs::path& pfad() const { return pfad_; }
+
+ private:
+  fs::path pfad_;
+};
+
+class TestApp : public host::App {
+ public:
+  explicit TestApp(fs::path wurzel)
+      : daten(wurzel / "config" / "de.orvel.dashboard"),
+        log(wurzel / "data" / "de.orvel.dashboard" / "logs"),
+        downloads(wurzel / "Downloads") {}
+
+  std::expected<fs::path, std::string> daten_ordner() const override { return daten; }
+  std::expected<fs::path, std::string> log_ordner() const override { return log; }
+  std::expected<fs::path, std::string> download_ordner() const override { return downloads; }
+  std::expected<void, std::string> oeffnen(std::string_view url) override {
+    geoeffnet.emplace_back(url);
+    if (oeffner_fehler.empty()) return {};
+    return std::unexpected(oeffner_fehler);
+  }
+  void neu_starten() override { ++neustarts; }
+
+  fs::path daten, log, downloads;
+  std::vector<std::string> geoeffnet;
+  std::string oeffner_fehler;
+  int neustarts = 0;
+};
+
+inline std::string lesen(const fs::path& pfad) {
+  std::ifstream in(pfad, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+inline void schreiben(const fs::path& pfad, std::string_view inhalt) {
+  fs::create_directories(pfad.parent_path());
+  std::ofstream(pfad, std::ios::binary) << inhalt;
+}
+
+// Runs `pruefung` in a child process as an unprivileged user when the tests
+// run as root, where permission bits would not stop anything. The child's
+// exit status is the result (0 = passed).
+inline bool als_nutzer(const std::function<bool()>& pruefung) {
+  const pid_t kind = ::fork();
+  if (kind == 0) {
+    if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(2);
+    ::_exit(pruefung() ? 0 : 1);
+  }
+  int status = 0;
+  ::waitpid(kind, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+}  // namespace orvel::test
