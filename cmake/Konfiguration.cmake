@@ -87,25 +87,21 @@ endforeach()
 list(JOIN _freigaben ",\n    " _freigaben)
 string(APPEND _zeilen "inline constexpr std::array<Freigabe, ${_n}> freigaben{\n    ${_freigaben}};\n")
 
-# Optional extra certificate authorities that the demo and test builds trust
-# (PEM files relative to the configuration). A production configuration has
-# none, so a production build trusts exactly the system's store.
+# A throwaway certificate that the demo and test builds trust for a fixed
+# list of hosts (the file relative to the configuration). A production
+# configuration has none, so a production build trusts exactly the system's
+# store and has no way to ignore TLS errors.
 set(_pem "")
-string(JSON _hat ERROR_VARIABLE _err GET "${_k}" tls zusatzCa)
+set(_hosts "std::array<std::string_view, 0>{}")
+string(JSON _datei ERROR_VARIABLE _err GET "${_k}" tls zertifikat)
 if(NOT _err)
-  string(JSON _n LENGTH "${_k}" tls zusatzCa)
-  if(_n GREATER 0)
-    math(EXPR _last "${_n} - 1")
-    foreach(_i RANGE ${_last})
-      string(JSON _datei GET "${_k}" tls zusatzCa ${_i})
-      file(READ "${ORVEL_KONFIGURATION_DIR}/${_datei}" _inhalt)
-      set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${ORVEL_KONFIGURATION_DIR}/${_datei}")
-      string(APPEND _pem "${_inhalt}")
-    endforeach()
-  endif()
+  file(READ "${ORVEL_KONFIGURATION_DIR}/${_datei}" _pem)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${ORVEL_KONFIGURATION_DIR}/${_datei}")
+  _orvel_liste(_hosts tls hosts)
 endif()
 _orvel_literal(_l "${_pem}")
-string(APPEND _zeilen "inline constexpr std::string_view zusatz_ca_pem = ${_l};\n")
+string(APPEND _zeilen "inline constexpr std::string_view test_zertifikat_pem = ${_l};\n")
+string(APPEND _zeilen "inline constexpr auto test_zertifikat_hosts = ${_hosts};\n")
 
 set(ORVEL_KONFIGURATION_ZEILEN "${_zeilen}")
 configure_file("${CMAKE_CURRENT_LIST_DIR}/konfiguration.h.in"
@@ -122,3 +118,26 @@ set(ORVEL_UI_DIR "${ORVEL_KONFIGURATION_DIR}/${_ui}")
 
 add_library(orvel_konfiguration INTERFACE)
 target_include_directories(orvel_konfiguration INTERFACE "${CMAKE_BINARY_DIR}/generated")
+
+string(JSON ORVEL_BASIS_DOMAIN GET "${_k}" basisDomain)
+string(JSON ORVEL_BEISPIEL_FIRMA GET "${_k}" beispielFirma)
+
+# orvel_einbetten(<target> <file> <name> [VORLAGE]): the file's bytes as
+# orvel::eingebettet::<name> in the generated header <name>.h.
+function(orvel_einbetten target datei name)
+  set(_aus "${CMAKE_BINARY_DIR}/generated/${name}.h")
+  set(_vorlage OFF)
+  if("VORLAGE" IN_LIST ARGN)
+    set(_vorlage ON)
+  endif()
+  add_custom_command(
+    OUTPUT "${_aus}"
+    COMMAND ${CMAKE_COMMAND} -DEINGABE=${datei} -DAUSGABE=${_aus} -DNAME=${name}
+            -DVORLAGE=${_vorlage} -DORVEL_BASIS_DOMAIN=${ORVEL_BASIS_DOMAIN}
+            -DORVEL_BEISPIEL_FIRMA=${ORVEL_BEISPIEL_FIRMA}
+            -P "${PROJECT_SOURCE_DIR}/cmake/einbetten.cmake"
+    DEPENDS "${datei}" "${PROJECT_SOURCE_DIR}/cmake/einbetten.cmake" "${ORVEL_KONFIGURATION}"
+    VERBATIM)
+  target_sources(${target} PRIVATE "${_aus}")
+  target_include_directories(${target} PUBLIC "${CMAKE_BINARY_DIR}/generated")
+endfunction()

@@ -28,7 +28,10 @@ fi
 BAUART=${1:-release}
 case "$BAUART" in
   release) cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo ;;
-  sanitize) cmake -S . -B build/sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DORVEL_SANITIZE=ON ;;
+  sanitize) cmake -S . -B build/sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DORVEL_SANITIZE=ON \
+              -DORVEL_KONFIGURATION="$PWD/demo/orvel-demo.json" ;;
+  demo) cmake -S . -B build/demo -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+          -DORVEL_KONFIGURATION="$PWD/demo/orvel-demo.json" ;;
   *) echo "unbekannte Bauart: $BAUART" >&2; exit 2 ;;
 esac
 cmake --build "build/$BAUART"

@@ -53,11 +53,22 @@ class TestApp : public host::App {
     return std::unexpected(oeffner_fehler);
   }
   void neu_starten() override { ++neustarts; }
+  std::expected<void, std::string> fenster_bauen(const host::FensterBauplan& plan) override {
+    fenster.push_back(plan);
+    if (fenster_fehler.empty()) return {};
+    return std::unexpected(fenster_fehler);
+  }
+  void skript_ausfuehren(std::string_view label, std::string skript) override {
+    skripte.emplace_back(std::string(label), std::move(skript));
+  }
 
   fs::path daten, log, downloads;
   std::vector<std::string> geoeffnet;
   std::string oeffner_fehler;
   int neustarts = 0;
+  std::vector<host::FensterBauplan> fenster;
+  std::string fenster_fehler;
+  std::vector<std::pair<std::string, std::string>> skripte;
 };
 
 inline std::string lesen(const fs::path& pfad) {

@@ -10,6 +10,22 @@
 
 namespace orvel::host {
 
+#ifdef _WIN32
+inline constexpr std::string_view plattform_wort = "windows";
+#else
+inline constexpr std::string_view plattform_wort = "linux";
+#endif
+
+// How the shell wants its window built.
+struct FensterBauplan {
+  std::string label;
+  std::string inhalt;  // the URL it opens on
+  std::string titel;
+  int breite = 0, hoehe = 0;          // inner size, logical pixels
+  int min_breite = 0, min_hoehe = 0;  // smallest inner size
+  std::string init_skript;            // runs first in every top-level document
+};
+
 class App {
  public:
   virtual ~App() = default;
@@ -24,6 +40,14 @@ class App {
   // Opens the URL with the user's default program for its scheme; the error
   // is the platform's text.
   virtual std::expected<void, std::string> oeffnen(std::string_view url) = 0;
+
+  // Builds a window; the error is the host's description.
+  virtual std::expected<void, std::string> fenster_bauen(const FensterBauplan& plan) = 0;
+
+  // Evaluates `skript` in the current page of the window `label`, from any
+  // thread; never awaited, failures dropped, nothing when there is no such
+  // window.
+  virtual void skript_ausfuehren(std::string_view label, std::string skript) = 0;
 
   // Starts the same program file again with the same arguments and ends this
   // process. Returns only where a test stands in for the host.

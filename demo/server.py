@@ -1,0 +1,303 @@
+#!/usr/bin/env python3
+"""A small local stand-in for the Orvel dashboard, for the demo and the tests.
+
+One port on 127.0.0.1 serves three ways:
+  * as an HTTP proxy for https (CONNECT host:443): the shell reaches
+    https://<label>.dashboard.localhost without a port when started with
+    https_proxy=http://127.0.0.1:<port>;
+  * as a direct TLS server (https://acme.dashboard.localhost:<port>/);
+  * plain http requests through the proxy get a short page.
+Every host under dashboard.localhost is a company dashboard; hosts under
+fremd.localhost are foreign sites. Pages report what they see to
+POST /api/bericht, which lands as one JSON line in the --protokoll file.
+"""
+import argparse
+import http.server
+import json
+import os
+import socket
+import socketserver
+import ssl
+import sys
+import threading
+import time
+import urllib.parse
+
+HIER = os.path.dirname(os.path.abspath(__file__))
+BASIS = "dashboard.localhost"
+
+DASHBOARD = """<!DOCTYPE html>
+<html lang="de"><head><meta charset="utf-8"><title>Dashboard {label}</title>
+<style>
+ body {{ font: 15px/1.5 system-ui, sans-serif; margin: 0; background: #f4f6f5; color: #1c1f1d; }}
+ header {{ background: #2f7a4b; color: #fff; padding: 14px 24px; display: flex; justify-content: space-between; }}
+ main {{ padding: 24px; display: grid; grid-template-columns: 1fr 1fr; gap: 20px; }}
+ section {{ background: #fff; border-radius: 14px; padding: 16px 20px; box-shadow: 0 2px 8px rgba(0,0,0,.06); }}
+ a, button {{ display: inline-block; margin: 4px 8px 4px 0; }}
+ #meldungen div {{ background: #e9f5ec; border-radius: 10px; padding: 8px 12px; margin: 6px 0; }}
+ iframe {{ width: 100%; height: 150px; border: 1px solid #ddd; border-radius: 8px; }}
+</style></head>
+<body>
+<header><strong>Orvel Dashboard · {label}</strong><span id="desktop">Im Browser</span></header>
+<main>
+ <section><h2>{titel}</h2>
+  <p>Firma <b>{label}</b>, Seite <code>{pfad}</code>.</p>
+  <a id="intern" href="/seite2">Seite 2</a>
+  <a id="start" href="/">Übersicht</a>
+  <a id="blank-intern" href="/seite2?blank=1" target="_blank">Seite 2 (neues Fenster)</a>
+  <a id="weiter-intern" href="/weiter-intern">Umleitung intern</a>
+  <a id="download" href="/download/bericht.pdf">Bericht herunterladen</a>
+ </section>
+ <section><h2>Nach außen</h2>
+  <a id="fremd" href="https://www.fremd.localhost/">Fremde Seite</a>
+  <a id="blank-fremd" href="https://www.fremd.localhost/blank" target="_blank">Fremd (neues Fenster)</a>
+  <a id="mail" href="mailto:hilfe@{basis}">E-Mail</a>
+  <a id="tel" href="tel:+4930123456">Anrufen</a>
+  <a id="weiter-fremd" href="/weiter-fremd">Umleitung nach außen</a>
+  <button id="open-fremd" onclick="window.open('https://www.fremd.localhost/open')">window.open fremd</button>
+  <button id="open-intern" onclick="window.open('/seite2?open=1')">window.open intern</button>
+ </section>
+ <section><h2>Meldungen</h2><div id="meldungen"></div></section>
+ <section><h2>Fremder Rahmen</h2><iframe id="rahmen" src="https://karte.fremd.localhost/rahmen"></iframe></section>
+</main>
+<script>
+ function bericht(daten) {{
+   daten.seite = location.href;
+   return fetch('/api/bericht', {{ method: 'POST', body: JSON.stringify(daten) }}).catch(function () {{}});
+ }}
+ var d = window.__ORVEL_DESKTOP__;
+ if (d) document.getElementById('desktop').textContent = 'Läuft als Desktop-App ' + d.version;
+ window.addEventListener('km:feed', function (e) {{
+   var el = document.createElement('div');
+   el.textContent = [e.detail.title, e.detail.detail, e.detail.hint].filter(Boolean).join(' · ');
+   document.getElementById('meldungen').appendChild(el);
+   bericht({{ ereignis: 'feed', detail: e.detail }});
+ }});
+ window.addEventListener('message', function (e) {{
+   if (e.origin === 'https://karte.fremd.localhost') bericht({{ ereignis: 'rahmen', daten: e.data }});
+ }});
+ bericht({{ ereignis: 'geladen', desktop: d || null, anzeige: document.getElementById('desktop').textContent,
+           api: typeof window.__ORVEL_HOST__ }});
+</script>
+</body></html>
+"""
+
+RAHMEN = """<!DOCTYPE html>
+<html lang="de"><head><meta charset="utf-8"><title>Karte</title></head>
+<body style="font: 13px system-ui, sans-serif; background: #fff8e6">
+<p>Fremder Rahmen (karte.fremd.localhost) <a id="innen" href="/rahmen?schritt=2">weiter im Rahmen</a>
+<button id="oben" onclick="top.location.href='https://www.fremd.localhost/oben'">top.location fremd</button></p>
+<script>
+ var versuche = {};
+ function versuch(name, f) {
+   try { var r = f(); versuche[name] = r === undefined ? 'undefined' : String(r); }
+   catch (e) { versuche[name] = 'Fehler: ' + e.name; }
+ }
+ versuch('eigene_api', function () { return typeof window.__ORVEL_HOST__; });
+ versuch('eigene_marke', function () { return typeof window.__ORVEL_DESKTOP__; });
+ versuch('eltern_api', function () { return typeof parent.__ORVEL_HOST__; });
+ versuch('eltern_ereignis', function () {
+   parent.document.dispatchEvent(new CustomEvent('orvel-host-aufruf',
+     { detail: JSON.stringify({ id: 1, cmd: 'firma_wechseln', args: null }) }));
+   return 'gesendet';
+ });
+ versuch('webkit_kanal', function () {
+   var k = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.orvel;
+   if (!k) return 'fehlt';
+   k.postMessage(JSON.stringify({ cmd: 'firma_wechseln', args: 'null' }));
+   return 'gesendet';
+ });
+ versuche.schritt = location.search;
+ parent.postMessage(versuche, '*');
+</script>
+</body></html>
+"""
+
+FREMD = """<!DOCTYPE html><html lang="de"><head><meta charset="utf-8"><title>Fremde Seite</title></head>
+<body style="font: 15px system-ui, sans-serif"><h1>Fremde Seite</h1>
+<p>Diese Seite darf im Fenster der Desktop-App nie erscheinen.</p>
+<script>
+ var api = typeof window.__ORVEL_HOST__, marke = typeof window.__ORVEL_DESKTOP__;
+ fetch('/api/bericht', { method: 'POST', body: JSON.stringify({ ereignis: 'fremd-geladen', api: api,
+   marke: marke, seite: location.href }) });
+</script></body></html>
+"""
+
+
+class Zustand:
+    def __init__(self, protokoll, version, pdf):
+        self.protokoll = protokoll
+        self.version = version
+        self.pdf = pdf
+        self.sperre = threading.Lock()
+
+    def notieren(self, eintrag):
+        eintrag["zeit"] = time.time()
+        zeile = json.dumps(eintrag, ensure_ascii=False)
+        with self.sperre:
+            if self.protokoll:
+                with open(self.protokoll, "a", encoding="utf-8") as f:
+                    f.write(zeile + "\n")
+            else:
+                print(zeile, flush=True)
+
+
+class Seiten(http.server.BaseHTTPRequestHandler):
+    protocol_version = "HTTP/1.1"
+    zustand = None
+    schema = "https"
+    fester_host = None
+
+    def log_message(self, *args):
+        pass
+
+    def host(self):
+        if self.fester_host:
+            return self.fester_host
+        return (self.headers.get("Host") or "").split(":")[0].lower()
+
+    def senden(self, status, inhalt, art="text/html; charset=utf-8", kopf=None):
+        daten = inhalt.encode("utf-8") if isinstance(inhalt, str) else inhalt
+        self.send_response(status)
+        self.send_header("Content-Type", art)
+        self.send_header("Content-Length", str(len(daten)))
+        self.send_header("Cache-Control", "no-store")
+        for k, v in (kopf or {}).items():
+            self.send_header(k, v)
+        self.end_headers()
+        if self.command != "HEAD":
+            self.wfile.write(daten)
+
+    def do_HEAD(self):
+        self.do_GET()
+
+    def do_POST(self):
+        laenge = int(self.headers.get("Content-Length") or 0)
+        koerper = self.rfile.read(laenge)
+        if urllib.parse.urlsplit(self.path).path == "/api/bericht":
+            try:
+                eintrag = json.loads(koerper.decode("utf-8"))
+            except ValueError:
+                eintrag = {"roh": koerper.decode("utf-8", "replace")}
+            eintrag["host"] = self.host()
+            self.zustand.notieren(eintrag)
+            return self.senden(204, b"")
+        self.senden(404, "nicht gefunden", "text/plain; charset=utf-8")
+
+    def do_GET(self):
+        host = self.host()
+        teile = urllib.parse.urlsplit(self.path)
+        pfad = teile.path
+        self.zustand.notieren({"ereignis": "anfrage", "host": host, "pfad": self.path,
+                               "schema": self.schema})
+        if self.schema != "https":
+            return self.senden(200, "<h1>Nur über https</h1>")
+        if host.endswith(".fremd.localhost"):
+            if pfad == "/rahmen":
+                return self.senden(200, RAHMEN)
+            return self.senden(200, FREMD)
+        if not host.endswith("." + BASIS):
+            return self.senden(404, "unbekannter Host", "text/plain; charset=utf-8")
+        label = host[: -len(BASIS) - 1]
+        if pfad == "/api/version":
+            return self.senden(200, json.dumps({"version": self.zustand.version}),
+                               "application/json")
+        if pfad == "/weiter-intern":
+            return self.senden(302, "", kopf={"Location": "/seite2?umgeleitet=1"})
+        if pfad == "/weiter-fremd":
+            return self.senden(302, "", kopf={"Location": "https://www.fremd.localhost/umgeleitet"})
+        if pfad.startswith("/download/"):
+            name = urllib.parse.unquote(pfad[len("/download/"):]) or "datei"
+            if urllib.parse.parse_qs(teile.query).get("abbruch"):
+                return self.abbrechen(name)
+            return self.senden(200, self.zustand.pdf, "application/pdf", {
+                "Content-Disposition": "attachment; filename*=UTF-8''" + urllib.parse.quote(name)})
+        if pfad in ("/", "/seite2"):
+            titel = "Übersicht" if pfad == "/" else "Seite 2"
+            return self.senden(200, DASHBOARD.format(label=label, titel=titel, pfad=self.path,
+                                                     basis=BASIS))
+        self.senden(404, "<h1>Nicht gefunden</h1>")
+
+    def abbrechen(self, name):
+        """Announces more bytes than it sends, then closes: a broken download."""
+        self.send_response(200)
+        self.send_header("Content-Type", "application/octet-stream")
+        self.send_header("Content-Length", str(1 << 20))
+        self.send_header("Content-Disposition",
+                         "attachment; filename*=UTF-8''" + urllib.parse.quote(name))
+        self.end_headers()
+        self.wfile.write(b"x" * 1000)
+        self.wfile.flush()
+        self.close_connection = True
+        self.connection.shutdown(socket.SHUT_RDWR)
+
+
+class Verbindung(socketserver.BaseRequestHandler):
+    tls = None
+
+    def handle(self):
+        roh = self.request
+        try:
+            erstes = roh.recv(1, socket.MSG_PEEK)
+        except OSError:
+            return
+        if not erstes:
+            return
+        fester_host = None
+        if erstes[0] != 0x16:
+            datei = roh.makefile("rb")
+            zeile = datei.readline(65536).decode("latin-1")
+            teile = zeile.split()
+            if len(teile) >= 2 and teile[0] == "CONNECT":
+                while datei.readline(65536) not in (b"\r\n", b"\n", b""):
+                    pass
+                fester_host = teile[1].rsplit(":", 1)[0].lower()
+                roh.sendall(b"HTTP/1.1 200 Connection established\r\n\r\n")
+            else:
+                # A plain http request through the proxy.
+                roh.sendall(b"HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=utf-8\r\n"
+                            b"Content-Length: 21\r\nConnection: close\r\n\r\n<h1>Nur https</h1>\n\n")
+                self.server.zustand.notieren({"ereignis": "anfrage", "schema": "http",
+                                              "pfad": zeile.strip()})
+                return
+        try:
+            sicher = self.tls.wrap_socket(roh, server_side=True)
+        except (ssl.SSLError, OSError):
+            return
+        klasse = type("SeitenFuer", (Seiten,), {"zustand": self.server.zustand,
+                                                 "fester_host": fester_host})
+        try:
+            klasse(sicher, self.client_address, self.server)
+        except (ssl.SSLError, OSError):
+            pass
+
+
+class Server(socketserver.ThreadingTCPServer):
+    daemon_threads = True
+    allow_reuse_address = True
+
+
+def main():
+    p = argparse.ArgumentParser(description=__doc__)
+    p.add_argument("--port", type=int, default=8443)
+    p.add_argument("--protokoll", default=None)
+    p.add_argument("--version", default="1.0.1")
+    p.add_argument("--bereit", default=None, help="file to write the port into once listening")
+    a = p.parse_args()
+
+    tls = ssl.create_default_context(ssl.Purpose.CLIENT_AUTH)
+    tls.load_cert_chain(os.path.join(HIER, "tls", "zertifikat.pem"),
+                        os.path.join(HIER, "tls", "schluessel.pem"))
+    Verbindung.tls = tls
+    pdf = b"%PDF-1.4\n% Orvel Demo\n" + b"0" * 4096 + b"\n%%EOF\n"
+    server = Server(("127.0.0.1", a.port), Verbindung)
+    server.zustand = Zustand(a.protokoll, a.version, pdf)
+    if a.bereit:
+        with open(a.bereit, "w") as f:
+            f.write(str(server.server_address[1]))
+    print(f"Demo-Dashboard auf 127.0.0.1:{server.server_address[1]}", file=sys.stderr, flush=True)
+    server.serve_forever()
+
+
+if __name__ == "__main__":
+    main()

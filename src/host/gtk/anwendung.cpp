@@ -1,0 +1,168 @@
+#include "anwendung.h"
+
+#include <icon_128.h>
+#include <icon_256.h>
+#include <icon_32.h>
+#include <konfiguration.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdlib>
+
+#include "innen.h"
+#include "ui_thread.h"
+#include "xdg_ordner.h"
+
+namespace orvel::host::gtk {
+namespace {
+
+namespace fs = std::filesystem;
+
+GdkPixbuf* bild(std::string_view png) {
+  GPtr<GdkPixbufLoader> lader(gdk_pixbuf_loader_new_with_type("png", nullptr));
+  if (!lader) return nullptr;
+  gdk_pixbuf_loader_write(lader.get(), reinterpret_cast<const guchar*>(png.data()), png.size(),
+                          nullptr);
+  gdk_pixbuf_loader_close(lader.get(), nullptr);
+  GdkPixbuf* pixbuf = gdk_pixbuf_loader_get_pixbuf(lader.get());
+  return pixbuf ? GDK_PIXBUF(g_object_ref(pixbuf)) : nullptr;
+}
+
+void symbole_setzen(GtkWindow* fenster) {
+  GList* liste = nullptr;
+  for (std::string_view png : {eingebettet::icon_32, eingebettet::icon_128, eingebettet::icon_256})
+    if (GdkPixbuf* p = bild(png)) liste = g_list_append(liste, p);
+  gtk_window_set_icon_list(fenster, liste);
+  g_list_free_full(liste, g_object_unref);
+}
+
+// The program file as it is now; after an update has renamed a new file over
+// it, /proc/self/exe would name the old, deleted one.
+std::string programm_datei() {
+  char pfad[PATH_MAX];
+  const ssize_t n = ::readlink("/proc/self/exe", pfad, sizeof pfad - 1);
+  if (n <= 0) return {};
+  return std::string(pfad, static_cast<size_t>(n));
+}
+
+}  // namespace
+
+Anwendung::Anwendung(int argc, char** argv) : innen_(std::make_unique<Innen>()) {
+  innen_->selbst = this;
+  innen_->argumente.assign(argv, argv + argc);
+  innen_->programm = programm_datei();
+}
+
+Anwendung::~Anwendung() = default;
+
+void Anwendung::befehle_setzen(Befehlsempfaenger empfaenger) {
+  innen_->befehle = std::move(empfaenger);
+}
+
+void Anwendung::einrichtung_setzen(Einrichtung einrichtung) {
+  innen_->einrichtung = std::move(einrichtung);
+}
+
+std::expected<void, std::string> Anwendung::bauen() {
+  if (!gtk_init_check(nullptr, nullptr))
+    return std::unexpected("keine grafische Anzeige erreichbar (DISPLAY oder WAYLAND_DISPLAY)");
+  g_set_prgname(std::string(konfiguration::paket_name).c_str());
+  g_set_application_name(std::string(konfiguration::produkt_name).c_str());
+  auto kontext = kontext_bauen(*this);
+  if (!kontext) return std::unexpected(kontext.error());
+  innen_->kontext = std::move(*kontext);
+  return {};
+}
+
+int Anwendung::laufen() {
+  im_ui_thread([this] {
+    if (!innen_->einrichtung) return;
+    if (auto ok = innen_->einrichtung(*this); !ok) {
+      g_printerr("Orvel Dashboard: das Fenster ließ sich nicht bauen: %s\n", ok.error().c_str());
+      innen_->exit_code = 1;
+      gtk_main_quit();
+    }
+  });
+  gtk_main();
+  return innen_->exit_code;
+}
+
+std::expected<fs::path, std::string> Anwendung::daten_ordner() const {
+  return roaming_ordner(konfiguration::kennung);
+}
+
+std::expected<fs::path, std::string> Anwendung::log_ordner() const {
+  auto lokal = lokaler_ordner(konfiguration::kennung);
+  if (lokal) *lokal /= "logs";
+  return lokal;
+}
+
+std::expected<fs::path, std::string> Anwendung::download_ordner() const {
+  if (const char* xdg = g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD); xdg && *xdg)
+    return fs::path(xdg);
+  const char* home = g_get_home_dir();
+  if (!home || !*home) return std::unexpected("Der Download-Ordner ist unbekannt.");
+  return fs::path(home) / "Downloads";
+}
+
+std::expected<void, std::string> Anwendung::oeffnen(std::string_view url) {
+  GError* fehler = nullptr;
+  if (g_app_info_launch_default_for_uri(std::string(url).c_str(), nullptr, &fehler)) return {};
+  std::string text = fehler ? fehler->message : "Die Adresse ließ sich nicht öffnen.";
+  g_clear_error(&fehler);
+  return std::unexpected(text);
+}
+
+void Anwendung::neu_starten() {
+  if (!innen_->programm.empty()) {
+    std::vector<char*> argv;
+    for (auto& a : innen_->argumente) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    ::execv(innen_->programm.c_str(), argv.data());
+  }
+  std::exit(0);
+}
+
+std::expected<void, std::string> Anwendung::fenster_bauen(const FensterBauplan& plan) {
+  if (innen_->fenster.contains(plan.label))
+    return std::unexpected("Ein Fenster „" + plan.label + "“ gibt es schon.");
+
+  GPtr<WebKitUserContentManager> inhalte = inhalte_bauen(*innen_, plan.label, plan.init_skript);
+  auto* ansicht =
+      WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", innen_->kontext.get(),
+                                   "user-content-manager", inhalte.get(), nullptr));
+  GtkWidget* fenster = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_window_set_title(GTK_WINDOW(fenster), plan.titel.c_str());
+  gtk_window_set_default_size(GTK_WINDOW(fenster), plan.breite, plan.hoehe);
+  GdkGeometry grenzen{};
+  grenzen.min_width = plan.min_breite;
+  grenzen.min_height = plan.min_hoehe;
+  gtk_window_set_geometry_hints(GTK_WINDOW(fenster), nullptr, &grenzen, GDK_HINT_MIN_SIZE);
+  symbole_setzen(GTK_WINDOW(fenster));
+  gtk_container_add(GTK_CONTAINER(fenster), GTK_WIDGET(ansicht));
+
+  g_signal_connect(fenster, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer d) {
+                     auto* innen = static_cast<Innen*>(d);
+                     innen->fenster.clear();
+                     gtk_main_quit();
+                   }),
+                   innen_.get());
+
+  innen_->fenster.emplace(plan.label, Fenster{plan.label, fenster, ansicht});
+  webkit_web_view_load_uri(ansicht, plan.inhalt.c_str());
+  gtk_widget_show_all(fenster);
+  gtk_widget_grab_focus(GTK_WIDGET(ansicht));
+  return {};
+}
+
+void Anwendung::skript_ausfuehren(std::string_view label, std::string skript) {
+  im_ui_thread([innen = innen_.get(), label = std::string(label), skript = std::move(skript)] {
+    const auto it = innen->fenster.find(label);
+    if (it == innen->fenster.end()) return;
+    webkit_web_view_evaluate_javascript(it->second.ansicht, skript.c_str(),
+                                        static_cast<gssize>(skript.size()), nullptr, nullptr,
+                                        nullptr, nullptr, nullptr);
+  });
+}
+
+}  // namespace orvel::host::gtk

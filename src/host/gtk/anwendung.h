@@ -1,0 +1,50 @@
+// The GTK 3 + WebKitGTK 4.1 host: one process, one main loop, the window
+// `main` and the door through which its pages call the shell.
+#pragma once
+
+#include <expected>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app.h"
+
+namespace orvel::host::gtk {
+
+// Success: the command's answer as JSON text; failure: the bare message.
+using Befehlsantwort = std::function<void(std::expected<std::string, std::string>)>;
+using Befehlsempfaenger = std::function<void(
+    App& app, std::string_view name, std::string_view argumente_json, Befehlsantwort antwort)>;
+using Einrichtung = std::function<std::expected<void, std::string>(App& app)>;
+
+class Anwendung final : public App {
+ public:
+  Anwendung(int argc, char** argv);
+  ~Anwendung() override;
+
+  void befehle_setzen(Befehlsempfaenger empfaenger);
+  void einrichtung_setzen(Einrichtung einrichtung);
+
+  // Connects to the display and prepares the web engine; the error is the
+  // description for the fatal start message.
+  std::expected<void, std::string> bauen();
+  // Runs the setup step once the loop is ready, then the loop until the
+  // window closes. Returns the exit code.
+  int laufen();
+
+  std::expected<std::filesystem::path, std::string> daten_ordner() const override;
+  std::expected<std::filesystem::path, std::string> log_ordner() const override;
+  std::expected<std::filesystem::path, std::string> download_ordner() const override;
+  std::expected<void, std::string> oeffnen(std::string_view url) override;
+  void neu_starten() override;
+  std::expected<void, std::string> fenster_bauen(const FensterBauplan& plan) override;
+  void skript_ausfuehren(std::string_view label, std::string skript) override;
+
+  struct Innen;
+
+ private:
+  std::unique_ptr<Innen> innen_;
+};
+
+}  // namespace orvel::host::gtk

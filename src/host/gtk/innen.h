@@ -1,0 +1,51 @@
+// What the GTK host keeps; shared by its files, not by the shell.
+#pragma once
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "anwendung.h"
+
+namespace orvel::host::gtk {
+
+template <typename T>
+struct GUnref {
+  void operator()(T* p) const {
+    if (p) g_object_unref(p);
+  }
+};
+template <typename T>
+using GPtr = std::unique_ptr<T, GUnref<T>>;
+
+struct Fenster {
+  std::string label;
+  GtkWidget* fenster = nullptr;  // owned by GTK once shown
+  WebKitWebView* ansicht = nullptr;
+};
+
+struct Anwendung::Innen {
+  Anwendung* selbst = nullptr;
+  std::vector<std::string> argumente;
+  std::string programm;  // the program file, resolved at start
+  Befehlsempfaenger befehle;
+  Einrichtung einrichtung;
+  GPtr<WebKitWebContext> kontext;
+  std::map<std::string, Fenster, std::less<>> fenster;
+  int exit_code = 0;
+};
+
+// Builds the web context: data folders, the built-in scheme, trusted test
+// certificates. The error is the host's description.
+std::expected<GPtr<WebKitWebContext>, std::string> kontext_bauen(const App& app);
+
+// Installs the bridge script, the page API and the door on a fresh content
+// manager for the window `label`.
+GPtr<WebKitUserContentManager> inhalte_bauen(Anwendung::Innen& innen, const std::string& label,
+                                             const std::string& init_skript);
+
+}  // namespace orvel::host::gtk

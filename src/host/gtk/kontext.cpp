@@ -1,0 +1,85 @@
+// The web engine's context: where it keeps its data, how it serves the
+// built-in pages, which test certificate it trusts.
+#include <konfiguration.h>
+#include <startseite.h>
+
+#include <filesystem>
+
+#include "innen.h"
+#include "xdg_ordner.h"
+
+namespace orvel::host::gtk {
+namespace {
+
+namespace fs = std::filesystem;
+
+void eigene_seite(WebKitURISchemeRequest* anfrage, gpointer) {
+  const std::string pfad = webkit_uri_scheme_request_get_path(anfrage);
+  const std::string host = [&] {
+    GUri* uri = g_uri_parse(webkit_uri_scheme_request_get_uri(anfrage), G_URI_FLAGS_NONE, nullptr);
+    std::string h = uri && g_uri_get_host(uri) ? g_uri_get_host(uri) : "";
+    if (uri) g_uri_unref(uri);
+    return h;
+  }();
+  if (host != "localhost" || (pfad != "/index.html" && pfad != "/")) {
+    GError* fehler = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "Nicht gefunden");
+    webkit_uri_scheme_request_finish_error(anfrage, fehler);
+    g_error_free(fehler);
+    return;
+  }
+  const std::string_view seite = eingebettet::startseite;
+  GPtr<GInputStream> strom(g_memory_input_stream_new_from_data(
+      seite.data(), static_cast<gssize>(seite.size()), nullptr));
+  GPtr<WebKitURISchemeResponse> antwort(
+      webkit_uri_scheme_response_new(strom.get(), static_cast<gint64>(seite.size())));
+  // Without the charset, page-initiated navigations encode queries as
+  // windows-1252.
+  webkit_uri_scheme_response_set_content_type(antwort.get(), "text/html; charset=utf-8");
+  webkit_uri_scheme_request_finish_with_response(anfrage, antwort.get());
+}
+
+}  // namespace
+
+std::expected<GPtr<WebKitWebContext>, std::string> kontext_bauen(const App& /*app*/) {
+  const auto lokal = lokaler_ordner(konfiguration::kennung);
+  if (!lokal) return std::unexpected(lokal.error());
+  const char* cache_basis = g_get_user_cache_dir();
+  const fs::path cache = fs::path(cache_basis) / std::string(konfiguration::kennung);
+  std::error_code ec;
+  fs::create_directories(*lokal, ec);
+
+  const std::string daten = (*lokal / "webview").string();
+  GPtr<WebKitWebsiteDataManager> verwalter(webkit_website_data_manager_new(
+      "base-data-directory", daten.c_str(), "base-cache-directory", cache.c_str(), nullptr));
+  GPtr<WebKitWebContext> kontext(webkit_web_context_new_with_website_data_manager(verwalter.get()));
+
+  // Stay signed in to the dashboard across starts.
+  const std::string kekse = (*lokal / "webview" / "cookies.sqlite").string();
+  webkit_cookie_manager_set_persistent_storage(webkit_web_context_get_cookie_manager(kontext.get()),
+                                               kekse.c_str(),
+                                               WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
+
+  const std::string schema(konfiguration::inhalt_schema);
+  webkit_web_context_register_uri_scheme(kontext.get(), schema.c_str(), eigene_seite, nullptr,
+                                         nullptr);
+  WebKitSecurityManager* sicherheit = webkit_web_context_get_security_manager(kontext.get());
+  webkit_security_manager_register_uri_scheme_as_secure(sicherheit, schema.c_str());
+  webkit_security_manager_register_uri_scheme_as_cors_enabled(sicherheit, schema.c_str());
+
+  if (!konfiguration::test_zertifikat_pem.empty()) {
+    GError* fehler = nullptr;
+    const std::string pem(konfiguration::test_zertifikat_pem);
+    GPtr<GTlsCertificate> zertifikat(g_tls_certificate_new_from_pem(pem.c_str(), -1, &fehler));
+    if (!zertifikat) {
+      std::string text = fehler ? fehler->message : "ungültiges Zertifikat";
+      g_clear_error(&fehler);
+      return std::unexpected("Testzertifikat: " + text);
+    }
+    for (std::string_view host : konfiguration::test_zertifikat_hosts)
+      webkit_web_context_allow_tls_certificate_for_host(kontext.get(), zertifikat.get(),
+                                                        std::string(host).c_str());
+  }
+  return kontext;
+}
+
+}  // namespace orvel::host::gtk

@@ -1,0 +1,24 @@
+/* Runs in the host's isolated world of a permitted top-level document only:
+   the one place from which a page's call reaches the shell. */
+(function () {
+  'use strict';
+  var kanal = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.orvel;
+  if (!kanal) return;
+
+  function antworten(id, ergebnis) {
+    ergebnis.id = id;
+    document.dispatchEvent(new CustomEvent('orvel-host-antwort', { detail: JSON.stringify(ergebnis) }));
+  }
+
+  document.addEventListener('orvel-host-aufruf', function (e) {
+    var m;
+    try { m = JSON.parse(e.detail); } catch (x) { return; }
+    if (!m || typeof m.id !== 'number' || typeof m.cmd !== 'string') return;
+    var args = m.args === undefined ? null : m.args;
+    kanal.postMessage(JSON.stringify({ cmd: m.cmd, args: JSON.stringify(args) })).then(function (text) {
+      antworten(m.id, JSON.parse(text));
+    }, function (fehler) {
+      antworten(m.id, { ok: false, fehler: fehler && fehler.message ? fehler.message : String(fehler) });
+    });
+  });
+})();

@@ -1,0 +1,18 @@
+#include "ui_thread.h"
+
+#include <glib.h>
+
+namespace orvel::host::gtk {
+
+void im_ui_thread(std::function<void()> arbeit) {
+  auto* kopie = new std::function<void()>(std::move(arbeit));
+  g_idle_add_full(
+      G_PRIORITY_DEFAULT_IDLE,
+      [](gpointer daten) -> gboolean {
+        (*static_cast<std::function<void()>*>(daten))();
+        return G_SOURCE_REMOVE;
+      },
+      kopie, [](gpointer daten) { delete static_cast<std::function<void()>*>(daten); });
+}
+
+}  // namespace orvel::host::gtk

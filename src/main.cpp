@@ -1,0 +1,32 @@
+// Orvel Dashboard: the desktop shell around the company's web dashboard.
+#include <cstdio>
+
+#include "anwendung.h"
+#include "befehle.h"
+#include "start.h"
+#include "zustand.h"
+
+int main(int argc, char** argv) {
+  using namespace orvel;
+  host::gtk::Anwendung anwendung(argc, argv);
+  shell::Zustand zustand;
+
+  anwendung.befehle_setzen([&zustand](host::App& app, std::string_view name,
+                                      std::string_view argumente,
+                                      host::gtk::Befehlsantwort antwort) {
+    shell::befehl_annehmen(app, zustand, name, argumente, [antwort](shell::Ergebnis e) {
+      if (e)
+        antwort(std::move(e->text));
+      else
+        antwort(std::unexpected(std::move(e.error())));
+    });
+  });
+  anwendung.einrichtung_setzen(
+      [&zustand](host::App& app) { return shell::einrichten(app, zustand); });
+
+  if (auto gebaut = anwendung.bauen(); !gebaut) {
+    std::fprintf(stderr, "Orvel Dashboard konnte nicht starten: %s\n", gebaut.error().c_str());
+    return 101;
+  }
+  return anwendung.laufen();
+}

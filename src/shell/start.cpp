@@ -1,0 +1,40 @@
+#include "start.h"
+
+#include <bruecke.h>
+#include <konfiguration.h>
+
+#include "aktivitaets_log.h"
+
+namespace orvel::shell {
+namespace {
+
+void ersetzen(std::string& text, std::string_view alt, std::string_view neu) {
+  for (size_t i = text.find(alt); i != std::string::npos; i = text.find(alt, i + neu.size()))
+    text.replace(i, alt.size(), neu);
+}
+
+}  // namespace
+
+std::string bruecken_skript(std::string_view version, std::string_view plattform) {
+  std::string skript(eingebettet::bruecke);
+  ersetzen(skript, "__VERSION__", version);
+  ersetzen(skript, "__PLATTFORM__", plattform);
+  return skript;
+}
+
+std::expected<void, std::string> einrichten(host::App& app, Zustand& /*zustand*/) {
+  log_schreiben(app, "start version " + std::string(konfiguration::version));
+
+  host::FensterBauplan plan;
+  plan.label = "main";
+  plan.inhalt = konfiguration::startseite;
+  plan.titel = konfiguration::produkt_name;
+  plan.breite = 1280;
+  plan.hoehe = 800;
+  plan.min_breite = 1024;
+  plan.min_hoehe = 700;
+  plan.init_skript = bruecken_skript(konfiguration::version, host::plattform_wort);
+  return app.fenster_bauen(plan);
+}
+
+}  // namespace orvel::shell
