@@ -78,6 +78,21 @@ DASHBOARD = """<!DOCTYPE html>
  }});
  bericht({{ ereignis: 'geladen', desktop: d || null, anzeige: document.getElementById('desktop').textContent,
            api: typeof window.__ORVEL_HOST__ }});
+
+ // ?szenario=<art>:<wert> plays one user action after loading, for the tests.
+ var szenario = new URLSearchParams(location.search).get('szenario');
+ if (szenario) setTimeout(function () {{
+   var i = szenario.indexOf(':'), art = szenario.slice(0, i), wert = szenario.slice(i + 1);
+   bericht({{ ereignis: 'szenario', szenario: szenario }}).then(function () {{
+   if (art === 'klick') document.getElementById(wert).click();
+   else if (art === 'ort') location.href = wert;
+   else if (art === 'open') window.open(wert);
+   else if (art === 'rahmen') document.getElementById('rahmen').src = 'https://karte.fremd.localhost/rahmen?' + wert;
+   else if (art === 'api') window.__ORVEL_HOST__.invoke(wert, null).then(
+     function (r) {{ bericht({{ ereignis: 'api', ok: true, wert: r }}); }},
+     function (e) {{ bericht({{ ereignis: 'api', ok: false, fehler: String(e) }}); }});
+   }});
+ }}, 400);
 </script>
 </body></html>
 """
@@ -109,6 +124,12 @@ RAHMEN = """<!DOCTYPE html>
  });
  versuche.schritt = location.search;
  parent.postMessage(versuche, '*');
+ fetch('/api/bericht', { method: 'POST', body: JSON.stringify({ ereignis: 'rahmen-geladen',
+   seite: location.href, versuche: versuche }) });
+ var q = new URLSearchParams(location.search);
+ if (q.get('oben')) setTimeout(function () { top.location.href = 'https://www.fremd.localhost/oben'; }, 200);
+ if (q.get('innen')) setTimeout(function () { location.href = '/rahmen?schritt=2'; }, 200);
+ if (q.get('open')) setTimeout(function () { window.open('https://www.fremd.localhost/aus-rahmen'); }, 200);
 </script>
 </body></html>
 """
@@ -207,8 +228,9 @@ class Seiten(http.server.BaseHTTPRequestHandler):
         if pfad == "/weiter-fremd":
             return self.senden(302, "", kopf={"Location": "https://www.fremd.localhost/umgeleitet"})
         if pfad.startswith("/download/"):
-            name = urllib.parse.unquote(pfad[len("/download/"):]) or "datei"
-            if urllib.parse.parse_qs(teile.query).get("abbruch"):
+            frage = urllib.parse.parse_qs(teile.query)
+            name = (frage.get("name") or [urllib.parse.unquote(pfad[len("/download/"):])])[0] or "datei"
+            if frage.get("abbruch"):
                 return self.abbrechen(name)
             return self.senden(200, self.zustand.pdf, "application/pdf", {
                 "Content-Disposition": "attachment; filename*=UTF-8''" + urllib.parse.quote(name)})

@@ -1,15 +1,18 @@
 #!/usr/bin/env bash
-# Sets up the machine, then builds and runs every test twice: in the ordinary
-# build and in the sanitizer build (AddressSanitizer + UndefinedBehaviorSanitizer).
+# Sets up the machine, then builds and runs every test:
+#   release   production configuration: unit tests
+#   demo      demo configuration: unit tests and the real window under Xvfb
+#   sanitize  demo configuration with AddressSanitizer + UndefinedBehaviorSanitizer: all of it again
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-./scripts/setup.sh release
-./scripts/setup.sh sanitize
+for bauart in release demo sanitize; do
+  ./scripts/setup.sh "$bauart"
+done
 
 export ASAN_OPTIONS=abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-for bauart in release sanitize; do
+for bauart in release demo sanitize; do
   echo "== Tests ($bauart)"
   ctest --test-dir "build/$bauart" --output-on-failure -j2
 done

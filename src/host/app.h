@@ -5,6 +5,8 @@
 
 #include <expected>
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -24,6 +26,18 @@ struct FensterBauplan {
   int breite = 0, hoehe = 0;          // inner size, logical pixels
   int min_breite = 0, min_hoehe = 0;  // smallest inner size
   std::string init_skript;            // runs first in every top-level document
+
+  // Asked before the window's own page changes: true lets it happen.
+  std::function<bool(std::string_view url)> navigation;
+  // The same rule without side effects, for what the host must judge on its
+  // own (which responses to stop, which new-window requests to keep).
+  std::function<bool(std::string_view url)> darf_zeigen;
+  // The window's page began (fertig false) or finished loading.
+  std::function<void(std::string_view url, bool fertig)> seite;
+  // Where a download goes, given the name the engine proposes.
+  std::function<std::filesystem::path(const std::filesystem::path& vorschlag)> download_ziel;
+  // A download ended; the path of the saved file when known.
+  std::function<void(const std::optional<std::filesystem::path>& pfad, bool ok)> download_fertig;
 };
 
 class App {

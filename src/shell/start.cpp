@@ -4,6 +4,8 @@
 #include <konfiguration.h>
 
 #include "aktivitaets_log.h"
+#include "fenster_ereignisse.h"
+#include "regeln.h"
 
 namespace orvel::shell {
 namespace {
@@ -22,7 +24,7 @@ std::string bruecken_skript(std::string_view version, std::string_view plattform
   return skript;
 }
 
-std::expected<void, std::string> einrichten(host::App& app, Zustand& /*zustand*/) {
+std::expected<void, std::string> einrichten(host::App& app, Zustand& zustand) {
   log_schreiben(app, "start version " + std::string(konfiguration::version));
 
   host::FensterBauplan plan;
@@ -34,6 +36,17 @@ std::expected<void, std::string> einrichten(host::App& app, Zustand& /*zustand*/
   plan.min_breite = 1024;
   plan.min_hoehe = 700;
   plan.init_skript = bruecken_skript(konfiguration::version, host::plattform_wort);
+  plan.darf_zeigen = [](std::string_view url) { return regeln::bleibt_in_app(url); };
+  plan.navigation = [&app](std::string_view url) { return navigation_pruefen(app, url); };
+  plan.seite = [&app, &zustand](std::string_view url, bool fertig) {
+    seite_geladen(app, zustand, url, fertig);
+  };
+  plan.download_ziel = [&app](const std::filesystem::path& vorschlag) {
+    return download_ziel_waehlen(app, vorschlag);
+  };
+  plan.download_fertig = [&app](const std::optional<std::filesystem::path>& pfad, bool ok) {
+    download_beendet(app, pfad, ok);
+  };
   return app.fenster_bauen(plan);
 }
 

@@ -148,7 +148,9 @@ std::expected<void, std::string> Anwendung::fenster_bauen(const FensterBauplan& 
                    }),
                    innen_.get());
 
-  innen_->fenster.emplace(plan.label, Fenster{plan.label, fenster, ansicht});
+  auto [eintrag, neu] = innen_->fenster.emplace(
+      plan.label, Fenster{plan.label, fenster, ansicht, plan, false, {}, {}});
+  signale_verbinden(*innen_, eintrag->second);
   webkit_web_view_load_uri(ansicht, plan.inhalt.c_str());
   gtk_widget_show_all(fenster);
   gtk_widget_grab_focus(GTK_WIDGET(ansicht));

@@ -26,6 +26,11 @@ struct Fenster {
   std::string label;
   GtkWidget* fenster = nullptr;  // owned by GTK once shown
   WebKitWebView* ansicht = nullptr;
+  FensterBauplan plan;
+  // Page-load state of the current main-frame load.
+  bool start_gemeldet = false;
+  std::string fehl_uri;
+  std::string abgelehnt_uri;  // refused at its response; its failure is ours
 };
 
 struct Anwendung::Innen {
@@ -47,5 +52,8 @@ std::expected<GPtr<WebKitWebContext>, std::string> kontext_bauen(const App& app)
 // manager for the window `label`.
 GPtr<WebKitUserContentManager> inhalte_bauen(Anwendung::Innen& innen, const std::string& label,
                                              const std::string& init_skript);
+
+// Connects the navigation guard, the page-load events and the downloads.
+void signale_verbinden(Anwendung::Innen& innen, Fenster& fenster);
 
 }  // namespace orvel::host::gtk

@@ -1,0 +1,201 @@
+"""A test bed for the real shell: a fresh HOME with XDG folders, the demo
+dashboard behind its https proxy, a recording stand-in for the default
+programs, a window manager on the Xvfb display, and helpers to drive the
+window with xdotool and to read what the shell and the server saw."""
+import json
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+HIER = os.path.dirname(os.path.abspath(__file__))
+WURZEL = os.path.abspath(os.path.join(HIER, "..", ".."))
+BASIS = "dashboard.localhost"
+KENNUNG = "de.orvel.dashboard"
+
+
+def warten(bedingung, zeit=15.0, schritt=0.1, was="Bedingung"):
+    ende = time.time() + zeit
+    while time.time() < ende:
+        wert = bedingung()
+        if wert:
+            return wert
+        time.sleep(schritt)
+    raise AssertionError(f"{was}: nach {zeit} s nicht erfüllt")
+
+
+_openbox = None
+
+
+def fenstermanager():
+    """Maximize and focus need a window manager; one per test process."""
+    global _openbox
+    if _openbox is None and shutil.which("openbox"):
+        _openbox = subprocess.Popen(["openbox"], stdout=subprocess.DEVNULL,
+                                    stderr=subprocess.DEVNULL)
+        time.sleep(0.5)
+
+
+class Pruefstand:
+    def __init__(self, programm, server=True):
+        fenstermanager()
+        self.programm = programm
+        self.tmp = tempfile.mkdtemp(prefix="orvel-e2e-")
+        self.home = os.path.join(self.tmp, "home")
+        self.config = os.path.join(self.home, ".config")
+        self.data = os.path.join(self.home, ".local", "share")
+        self.runtime = os.path.join(self.tmp, "run")
+        self.downloads = os.path.join(self.home, "Downloads")
+        for d in (self.config, self.data, self.runtime, self.downloads):
+            os.makedirs(d, exist_ok=True)
+        os.chmod(self.runtime, 0o700)
+        with open(os.path.join(self.config, "user-dirs.dirs"), "w") as f:
+            f.write('XDG_DOWNLOAD_DIR="$HOME/Downloads"\n')
+        self.oeffner_protokoll = os.path.join(self.tmp, "geoeffnet.txt")
+        self._oeffner_einrichten()
+        self.server_protokoll = os.path.join(self.tmp, "server.jsonl")
+        self.server = None
+        self.port = None
+        self.shells = []
+        if server:
+            self.server_starten()
+
+    # --- the environment -------------------------------------------------
+    def _oeffner_einrichten(self):
+        apps = os.path.join(self.data, "applications")
+        os.makedirs(apps, exist_ok=True)
+        with open(os.path.join(apps, "orvel-test-oeffner.desktop"), "w") as f:
+            f.write("[Desktop Entry]\nType=Application\nName=Test-Oeffner\n"
+                    f"Exec={sys.executable} {os.path.join(HIER, 'oeffner.py')} %u\n"
+                    "MimeType=x-scheme-handler/http;x-scheme-handler/https;"
+                    "x-scheme-handler/mailto;x-scheme-handler/tel;\nNoDisplay=true\n")
+        with open(os.path.join(self.config, "mimeapps.list"), "w") as f:
+            f.write("[Default Applications]\n")
+            for s in ("http", "https", "mailto", "tel"):
+                f.write(f"x-scheme-handler/{s}=orvel-test-oeffner.desktop\n")
+
+    def umgebung(self):
+        env = dict(os.environ)
+        for k in ("XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR",
+                  "XDG_CONFIG_DIRS", "DBUS_SESSION_BUS_ADDRESS"):
+            env.pop(k, None)
+        env.update({
+            "HOME": self.home,
+            "XDG_RUNTIME_DIR": self.runtime,
+            "ORVEL_OEFFNER_PROTOKOLL": self.oeffner_protokoll,
+            "LANG": "C.UTF-8",
+            "no_proxy": "", "NO_PROXY": "",
+            "GIO_USE_VFS": "local",
+            "WEBKIT_DISABLE_COMPOSITING_MODE": "1",
+        })
+        if self.port:
+            env["https_proxy"] = f"http://127.0.0.1:{self.port}"
+            env["http_proxy"] = f"http://127.0.0.1:{self.port}"
+        return env
+
+    def server_starten(self):
+        bereit = os.path.join(self.tmp, "port")
+        if os.path.exists(bereit):
+            os.remove(bereit)
+        self.server = subprocess.Popen(
+            [sys.executable, os.path.join(WURZEL, "demo", "server.py"), "--port",
+             str(self.port or 0), "--protokoll", self.server_protokoll, "--bereit", bereit],
+            stderr=subprocess.DEVNULL)
+        self.port = int(warten(lambda: os.path.exists(bereit) and open(bereit).read().strip(),
+                               was="Demo-Server"))
+
+    def server_stoppen(self):
+        if self.server:
+            self.server.terminate()
+            self.server.wait(5)
+            self.server = None
+
+    # --- the shell -------------------------------------------------------
+    def starten(self, *argumente):
+        ausgabe = open(os.path.join(self.tmp, f"shell-{len(self.shells)}.txt"), "w")
+        p = subprocess.Popen([self.programm, *argumente], env=self.umgebung(), cwd=self.tmp,
+                             stdout=ausgabe, stderr=subprocess.STDOUT)
+        self.shells.append(p)
+        return p
+
+    def beenden(self):
+        for p in self.shells:
+            if p.poll() is None:
+                p.terminate()
+                try:
+                    p.wait(5)
+                except subprocess.TimeoutExpired:
+                    p.kill()
+        self.shells = []
+
+    def aufraeumen(self):
+        self.beenden()
+        self.server_stoppen()
+        shutil.rmtree(self.tmp, ignore_errors=True)
+
+    # --- files ---------------------------------------------------------------
+    @property
+    def daten(self):
+        return os.path.join(self.config, KENNUNG)
+
+    @property
+    def firma_json(self):
+        return os.path.join(self.daten, "firma.json")
+
+    def firma_setzen(self, url):
+        os.makedirs(self.daten, exist_ok=True)
+        with open(self.firma_json, "w") as f:
+            f.write('{\n  "url": ' + json.dumps(url) + "\n}")
+
+    def log_zeilen(self):
+        pfad = os.path.join(self.data, KENNUNG, "logs", "navigation.log")
+        if not os.path.exists(pfad):
+            return []
+        with open(pfad, encoding="utf-8") as f:
+            return [z.rstrip("\n").split(" ", 1)[1] for z in f if " " in z]
+
+    def geoeffnet(self):
+        if not os.path.exists(self.oeffner_protokoll):
+            return []
+        with open(self.oeffner_protokoll, encoding="utf-8") as f:
+            return [z.rstrip("\n") for z in f]
+
+    def server_ereignisse(self, art=None):
+        if not os.path.exists(self.server_protokoll):
+            return []
+        with open(self.server_protokoll, encoding="utf-8") as f:
+            alle = [json.loads(z) for z in f if z.strip()]
+        return [e for e in alle if art is None or e.get("ereignis") == art]
+
+    def zuletzt_fertig(self):
+        fertig = [z[len("seite fertig "):] for z in self.log_zeilen() if z.startswith("seite fertig ")]
+        return fertig[-1] if fertig else None
+
+    # --- the window ----------------------------------------------------------
+    def fenster(self, zeit=15):
+        def suchen():
+            r = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Orvel Dashboard$"],
+                               capture_output=True, text=True)
+            ids = r.stdout.split()
+            return ids
+        return warten(suchen, zeit, was="Fenster")
+
+    def tasten(self, *tasten):
+        fid = self.fenster()[0]
+        subprocess.run(["xdotool", "windowactivate", "--sync", fid], capture_output=True)
+        for t in tasten:
+            subprocess.run(["xdotool", "key", "--clearmodifiers", t], check=True)
+            time.sleep(0.1)
+
+    def tippen(self, text):
+        fid = self.fenster()[0]
+        subprocess.run(["xdotool", "windowactivate", "--sync", fid], capture_output=True)
+        subprocess.run(["xdotool", "type", "--delay", "40", text], check=True)
+
+    def bildschirmfoto(self, pfad):
+        os.makedirs(os.path.dirname(pfad), exist_ok=True)
+        subprocess.run(["import", "-window", "root", pfad], check=True)
+        return pfad

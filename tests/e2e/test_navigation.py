@@ -1,0 +1,89 @@
+"""The navigation guard in the real window: what stays, what leaves through
+the default programs, and what is refused outright."""
+import os
+import urllib.parse
+import time
+import unittest
+
+from pruefstand import BASIS, Pruefstand, warten
+
+PROGRAMM = os.path.abspath(os.environ.get("ORVEL_PROGRAMM", "build/demo/src/orvel-desktop"))
+FIRMA = f"https://acme.{BASIS}"
+FREMD = "https://www.fremd.localhost"
+
+# szenario, final page (None: the scenario page itself), log lines that must
+# appear, URLs the default programs must receive (exactly, in order).
+FAELLE = [
+    ("klick:intern", f"{FIRMA}/seite2", [f"navigation {FIRMA}/seite2"], []),
+    ("klick:blank-intern", f"{FIRMA}/seite2?blank=1", [f"navigation {FIRMA}/seite2?blank=1"], []),
+    ("open:/seite2?open=1", f"{FIRMA}/seite2?open=1", [f"navigation {FIRMA}/seite2?open=1"], []),
+    ("klick:weiter-intern", f"{FIRMA}/seite2?umgeleitet=1",
+     [f"navigation {FIRMA}/weiter-intern", f"navigation {FIRMA}/seite2?umgeleitet=1"], []),
+    (f"ort:http://acme.{BASIS}/", None,
+     [f"navigation blockiert http://acme.{BASIS}/"], [f"http://acme.{BASIS}/"]),
+    (f"ort:https://{BASIS}/", None, [f"navigation blockiert https://{BASIS}/"], [f"https://{BASIS}/"]),
+    (f"ort:{FREMD}/", None, [f"navigation blockiert {FREMD}/"], [f"{FREMD}/"]),
+    ("klick:weiter-fremd", None,
+     [f"navigation {FIRMA}/weiter-fremd", f"navigation blockiert {FREMD}/umgeleitet"],
+     [f"{FREMD}/umgeleitet"]),
+    ("klick:fremd", None, [], [f"{FREMD}/"]),
+    ("klick:blank-fremd", None, [], [f"{FREMD}/blank"]),
+    (f"open:{FREMD}/open", None, [], [f"{FREMD}/open"]),
+    ("klick:mail", None, [], [f"mailto:hilfe@{BASIS}"]),
+    ("klick:tel", None, [], ["tel:+4930123456"]),
+    ("ort:mailto:info@example.com", None, ["navigation blockiert mailto:info@example.com"],
+     ["mailto:info@example.com"]),
+    ("ort:tel:+4989", None, ["navigation blockiert tel:+4989"], ["tel:+4989"]),
+    ("ort:file:///etc/hostname", None, [], []),
+    ("ort:javascript:void(0)", None, [], []),
+    (f"ort:https://acme.{BASIS}@www.fremd.localhost/", None,
+     [f"navigation blockiert https://acme.{BASIS}@www.fremd.localhost/"],
+     [f"https://acme.{BASIS}@www.fremd.localhost/"]),
+    ("rahmen:oben=1", None, [], None),  # engine or guard may stop it; nothing foreign commits
+    ("rahmen:innen=1", None, [], []),
+]
+
+
+class Navigation(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.p = Pruefstand(PROGRAMM)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.p.aufraeumen()
+
+    def test_tabelle(self):
+        p = self.p
+        for szenario, final, zeilen, geoeffnet in FAELLE:
+            with self.subTest(szenario=szenario):
+                for datei in (p.oeffner_protokoll, p.server_protokoll):
+                    if os.path.exists(datei):
+                        os.remove(datei)
+                start = f"{FIRMA}/?szenario={urllib.parse.quote(szenario, safe=':/')}"
+                p.firma_setzen(start)
+                log_vorher = len(p.log_zeilen())
+                p.starten()
+                warten(lambda: p.server_ereignisse("szenario"), was="Szenario gespielt")
+                if geoeffnet:
+                    warten(lambda: len(p.geoeffnet()) >= len(geoeffnet), was="Öffner")
+                if final:
+                    warten(lambda: p.zuletzt_fertig() == final, was=f"Seite {final}")
+                time.sleep(1.5)  # room for anything that should not happen
+                log = p.log_zeilen()[log_vorher:]
+                self.assertEqual(p.zuletzt_fertig(), final or start, log)
+                for zeile in zeilen:
+                    self.assertIn(zeile, log)
+                if geoeffnet is not None:
+                    self.assertEqual(p.geoeffnet(), geoeffnet, log)
+                self.assertEqual(p.server_ereignisse("fremd-geladen"), [])
+                self.assertFalse([z for z in log if z.startswith("seite")
+                                  and z.split(" ", 2)[2].startswith(FREMD)], log)
+                if szenario == "rahmen:innen=1":
+                    warten(lambda: [e for e in p.server_ereignisse("anfrage")
+                                    if e["pfad"] == "/rahmen?schritt=2"], was="Rahmen navigiert")
+                p.beenden()
+
+
+if __name__ == "__main__":
+    unittest.main()
