@@ -79,6 +79,18 @@ DASHBOARD = """<!DOCTYPE html>
  bericht({{ ereignis: 'geladen', desktop: d || null, anzeige: document.getElementById('desktop').textContent,
            api: typeof window.__ORVEL_HOST__ }});
 
+ // What the shell's update bar shows, reported for the tests.
+ var letzteLeiste = null;
+ new MutationObserver(function () {{
+   var t = document.querySelector('#orvel-update-leiste [data-text]');
+   if (t && t.textContent !== letzteLeiste) {{
+     letzteLeiste = t.textContent;
+     // Of the many progress steps only every tenth is worth a request.
+     var n = /^Lädt … (\\d+) %$/.exec(letzteLeiste);
+     if (!n || Number(n[1]) % 10 === 0) bericht({{ ereignis: 'leiste', text: letzteLeiste }});
+   }}
+ }}).observe(document.documentElement, {{ subtree: true, childList: true, characterData: true }});
+
  // ?szenario=<art>:<wert> plays one user action after loading, for the tests.
  var szenario = new URLSearchParams(location.search).get('szenario');
  if (szenario) setTimeout(function () {{
@@ -87,6 +99,10 @@ DASHBOARD = """<!DOCTYPE html>
    if (art === 'klick') document.getElementById(wert).click();
    else if (art === 'ort') location.href = wert;
    else if (art === 'open') window.open(wert);
+   else if (art === 'installieren') var warten = setInterval(function () {{
+     var knopf = document.querySelector('#orvel-update-leiste [data-install]');
+     if (knopf && !knopf.disabled && knopf.offsetParent) {{ clearInterval(warten); knopf.click(); }}
+   }}, 100);
    else if (art === 'rahmen') document.getElementById('rahmen').src = 'https://karte.fremd.localhost/rahmen?' + wert;
    else if (art === 'api') window.__ORVEL_HOST__.invoke(wert, null).then(
      function (r) {{ bericht({{ ereignis: 'api', ok: true, wert: r }}); }},
@@ -146,7 +162,8 @@ FREMD = """<!DOCTYPE html><html lang="de"><head><meta charset="utf-8"><title>Fre
 
 
 class Zustand:
-    def __init__(self, protokoll, version, pdf):
+    def __init__(self, protokoll, version, pdf, releases=None):
+        self.releases = releases
         self.protokoll = protokoll
         self.version = version
         self.pdf = pdf
@@ -210,9 +227,12 @@ class Seiten(http.server.BaseHTTPRequestHandler):
         teile = urllib.parse.urlsplit(self.path)
         pfad = teile.path
         self.zustand.notieren({"ereignis": "anfrage", "host": host, "pfad": self.path,
-                               "schema": self.schema})
+                               "schema": self.schema, "accept": self.headers.get("Accept"),
+                               "agent": self.headers.get("User-Agent")})
         if self.schema != "https":
             return self.senden(200, "<h1>Nur über https</h1>")
+        if host == "updates." + BASIS:
+            return self.release(pfad, urllib.parse.parse_qs(teile.query))
         if host.endswith(".fremd.localhost"):
             if pfad == "/rahmen":
                 return self.senden(200, RAHMEN)
@@ -239,6 +259,43 @@ class Seiten(http.server.BaseHTTPRequestHandler):
             return self.senden(200, DASHBOARD.format(label=label, titel=titel, pfad=self.path,
                                                      basis=BASIS))
         self.senden(404, "<h1>Nicht gefunden</h1>")
+
+    def release(self, pfad, frage):
+        """The release server: /desktop/<file> from --releases, /status/<n>
+        answers n. ?chunked=1 sends no length, ?kurz=1 announces more than it
+        sends, ?mehr=1 announces less."""
+        if pfad.startswith("/status/"):
+            return self.senden(int(pfad[len("/status/"):]), b"", "text/plain")
+        name = pfad[len("/desktop/"):] if pfad.startswith("/desktop/") else ""
+        datei = os.path.join(self.zustand.releases or "", name)
+        if not name or "/" in name or name.startswith(".") or not os.path.isfile(datei):
+            return self.senden(404, "nicht gefunden", "text/plain; charset=utf-8")
+        with open(datei, "rb") as f:
+            daten = f.read()
+        art = "application/json" if name.endswith(".json") else "application/octet-stream"
+        if frage.get("chunked"):
+            self.send_response(200)
+            self.send_header("Content-Type", art)
+            self.send_header("Transfer-Encoding", "chunked")
+            self.end_headers()
+            for i in range(0, len(daten), 7000):
+                stueck = daten[i:i + 7000]
+                self.wfile.write(b"%x\r\n" % len(stueck) + stueck + b"\r\n")
+            self.wfile.write(b"0\r\n\r\n")
+            return
+        if frage.get("kurz") or frage.get("mehr"):
+            angesagt = len(daten) * 2 if frage.get("kurz") else len(daten) // 2
+            self.send_response(200)
+            self.send_header("Content-Type", art)
+            self.send_header("Content-Length", str(angesagt))
+            self.send_header("Connection", "close")
+            self.end_headers()
+            self.wfile.write(daten)
+            self.wfile.flush()
+            self.close_connection = True
+            self.connection.shutdown(socket.SHUT_RDWR)
+            return
+        self.senden(200, daten, art)
 
     def abbrechen(self, name):
         """Announces more bytes than it sends, then closes: a broken download."""
@@ -305,6 +362,7 @@ def main():
     p.add_argument("--protokoll", default=None)
     p.add_argument("--version", default="1.0.1")
     p.add_argument("--bereit", default=None, help="file to write the port into once listening")
+    p.add_argument("--releases", default=None, help="folder served as https://updates.%s/desktop/" % BASIS)
     a = p.parse_args()
 
     tls = ssl.create_default_context(ssl.Purpose.CLIENT_AUTH)
@@ -313,7 +371,7 @@ def main():
     Verbindung.tls = tls
     pdf = b"%PDF-1.4\n% Orvel Demo\n" + b"0" * 4096 + b"\n%%EOF\n"
     server = Server(("127.0.0.1", a.port), Verbindung)
-    server.zustand = Zustand(a.protokoll, a.version, pdf)
+    server.zustand = Zustand(a.protokoll, a.version, pdf, a.releases)
     if a.bereit:
         with open(a.bereit, "w") as f:
             f.write(str(server.server_address[1]))

@@ -25,13 +25,29 @@ if ((${#fehlend[@]})); then
   "${als_root[@]}" apt-get -o DPkg::Lock::Timeout=600 install -y -q --no-install-recommends "${fehlend[@]}"
 fi
 
+# The demo and the end-to-end tests publish releases signed with a throwaway
+# key made on this machine; their builds trust its public key.
+demo_konfiguration() {  # <name> [version]
+  mkdir -p build/schluessel
+  [[ -f build/schluessel/demo.key ]] ||
+    minisign -G -W -p build/schluessel/demo.pub -s build/schluessel/demo.key >/dev/null
+  python3 tools/demo_konfiguration.py --vorlage demo/orvel-demo.json \
+    --pub build/schluessel/demo.pub --aus "build/konfiguration/$1.json" ${2:+--version "$2"}
+  echo "$PWD/build/konfiguration/$1.json"
+}
+DEMO_OPTIONEN=(-DORVEL_NEUES_PROGRAMM="$PWD/build/demo-neu/src/orvel-desktop"
+               -DORVEL_DEMO_SCHLUESSEL="$PWD/build/schluessel/demo.key")
+
 BAUART=${1:-release}
 case "$BAUART" in
   release) cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo ;;
   sanitize) cmake -S . -B build/sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DORVEL_SANITIZE=ON \
-              -DORVEL_KONFIGURATION="$PWD/demo/orvel-demo.json" ;;
+              -DORVEL_KONFIGURATION="$(demo_konfiguration demo)" "${DEMO_OPTIONEN[@]}" ;;
   demo) cmake -S . -B build/demo -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-          -DORVEL_KONFIGURATION="$PWD/demo/orvel-demo.json" ;;
+          -DORVEL_KONFIGURATION="$(demo_konfiguration demo)" "${DEMO_OPTIONEN[@]}" ;;
+  # The same demo shell as version 1.0.2: the release the demo server offers.
+  demo-neu) cmake -S . -B build/demo-neu -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+              -DORVEL_TESTS=OFF -DORVEL_KONFIGURATION="$(demo_konfiguration demo-neu 1.0.2)" ;;
   *) echo "unbekannte Bauart: $BAUART" >&2; exit 2 ;;
 esac
 cmake --build "build/$BAUART"

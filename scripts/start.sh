@@ -5,13 +5,22 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/setup.sh demo
+./scripts/setup.sh demo-neu
 
 WURZEL=$PWD
-PROGRAMM=$WURZEL/build/demo/src/orvel-desktop
 DEMO_HOME=$WURZEL/build/demo-home
-mkdir -p "$DEMO_HOME"
+mkdir -p "$DEMO_HOME/bin" "$DEMO_HOME/releases"
+# The shell runs from a copy, which "Jetzt installieren" replaces with 1.0.2.
+PROGRAMM=$DEMO_HOME/bin/orvel-desktop
+cp build/demo/src/orvel-desktop "$PROGRAMM"
+cp build/demo-neu/src/orvel-desktop "$DEMO_HOME/releases/orvel-desktop"
+python3 tools/release.py --datei "$DEMO_HOME/releases/orvel-desktop" --version 1.0.2 \
+  --schluessel build/schluessel/demo.key --notes "Demo-Release" \
+  --url https://updates.dashboard.localhost/desktop/orvel-desktop --ausgabe "$DEMO_HOME/releases" >/dev/null
+
 PORTDATEI=$(mktemp)
-python3 demo/server.py --port 0 --bereit "$PORTDATEI" --protokoll "$DEMO_HOME/server.jsonl" &
+python3 demo/server.py --port 0 --bereit "$PORTDATEI" --protokoll "$DEMO_HOME/server.jsonl" \
+  --releases "$DEMO_HOME/releases" &
 SERVER=$!
 trap 'kill $SERVER 2>/dev/null || true; rm -f "$PORTDATEI"' EXIT
 for _ in $(seq 50); do [[ -s $PORTDATEI ]] && break; sleep 0.1; done
@@ -29,6 +38,7 @@ fi
 
 BILDER=$WURZEL/build/screenshots
 mkdir -p "$BILDER"
+rm -f "$BILDER"/*.png
 rm -rf "$DEMO_HOME/.config/de.orvel.dashboard"
 export PROGRAMM DEMO_HOME BILDER
 xvfb-run -a -s "-screen 0 1600x1000x24" bash -c '
@@ -44,7 +54,7 @@ xvfb-run -a -s "-screen 0 1600x1000x24" bash -c '
   import -window root "$BILDER/2-eingabe.png"
   xdotool key Return
   sleep 4
-  import -window root "$BILDER/3-dashboard.png"
+  import -window root "$BILDER/3-dashboard-mit-update.png"
   kill $SHELL_PID
 '
 echo "Bildschirmfotos:"

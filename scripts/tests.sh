@@ -2,11 +2,12 @@
 # Sets up the machine, then builds and runs every test:
 #   release   production configuration: unit tests
 #   demo      demo configuration: unit tests and the real window under Xvfb
+#   demo-neu  the demo shell as version 1.0.2, the release the update tests install
 #   sanitize  demo configuration with AddressSanitizer + UndefinedBehaviorSanitizer: all of it again
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-for bauart in release demo sanitize; do
+for bauart in release demo demo-neu sanitize; do
   ./scripts/setup.sh "$bauart"
 done
 

@@ -94,7 +94,6 @@ TEST_F(Befehle, FalscheAufrufeLaufenNicht) {
   const std::vector<std::pair<std::string, std::string>> faelle = {
       {"gibt_es_nicht", ""},
       {"Start_Modus", ""},
-      {"update_suchen", ""},
       {"firma_setzen", ""},
       {"firma_setzen", "{}"},
       {"firma_setzen", R"({"eingabe": 5})"},

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <mutex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -59,8 +60,16 @@ class TestApp : public host::App {
     return std::unexpected(fenster_fehler);
   }
   void skript_ausfuehren(std::string_view label, std::string skript) override {
+    std::lock_guard sperre(mutex);
     skripte.emplace_back(std::string(label), std::move(skript));
   }
+  // Tasks are kept, not run: a test runs what it wants to see.
+  void aufgabe_starten(std::function<void()> aufgabe) override {
+    std::lock_guard sperre(mutex);
+    aufgaben.push_back(std::move(aufgabe));
+  }
+  fs::path programm_datei() const override { return programm; }
+  std::vector<std::string> argumente() const override { return {programm.string(), "--probe"}; }
 
   fs::path daten, log, downloads;
   std::vector<std::string> geoeffnet;
@@ -69,6 +78,9 @@ class TestApp : public host::App {
   std::vector<host::FensterBauplan> fenster;
   std::string fenster_fehler;
   std::vector<std::pair<std::string, std::string>> skripte;
+  std::vector<std::function<void()>> aufgaben;
+  fs::path programm = "/opt/orvel/orvel-desktop";
+  std::mutex mutex;
 };
 
 inline std::string lesen(const fs::path& pfad) {

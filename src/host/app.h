@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace orvel::host {
 
@@ -62,6 +63,15 @@ class App {
   // thread; never awaited, failures dropped, nothing when there is no such
   // window.
   virtual void skript_ausfuehren(std::string_view label, std::string skript) = 0;
+
+  // Runs `aufgabe` on a worker thread of its own, detached; it may use this
+  // handle for as long as the process lives.
+  virtual void aufgabe_starten(std::function<void()> aufgabe) = 0;
+
+  // The program file and the arguments the process was started with
+  // (program path first).
+  virtual std::filesystem::path programm_datei() const = 0;
+  virtual std::vector<std::string> argumente() const = 0;
 
   // Starts the same program file again with the same arguments and ends this
   // process. Returns only where a test stands in for the host.

@@ -8,6 +8,7 @@
 
 #include "firmen_speicher.h"
 #include "regeln.h"
+#include "update.h"
 
 namespace orvel::shell {
 namespace {
@@ -20,13 +21,13 @@ std::string json_string(std::string_view text) {
 
 JsonText null() { return {"null"}; }
 
-void start_modus(host::App& app, const std::string&, const Antwort& antwort) {
+void start_modus(host::App& app, Zustand&, const std::string&, const Antwort& antwort) {
   const bool wechsel = wechsel_einloesen(app);
   const auto url = firma_lesen(app);
   antwort(JsonText{start_modus_json(url, wechsel, konfiguration::version)});
 }
 
-void firma_setzen(host::App& app, const std::string& eingabe, const Antwort& antwort) {
+void firma_setzen(host::App& app, Zustand&, const std::string& eingabe, const Antwort& antwort) {
   const auto url = regeln::firmen_url(eingabe);
   if (!url) return antwort(std::unexpected(url.error()));
   if (auto gespeichert = firma_speichern(app, *url); !gespeichert)
@@ -34,29 +35,43 @@ void firma_setzen(host::App& app, const std::string& eingabe, const Antwort& ant
   antwort(JsonText{json_string(*url)});
 }
 
-void link_oeffnen(host::App& app, const std::string& url, const Antwort& antwort) {
+void link_oeffnen(host::App& app, Zustand&, const std::string& url, const Antwort& antwort) {
   if (!regeln::darf_nach_aussen(url)) return antwort(std::unexpected(std::string(link_meldung)));
   if (auto geoeffnet = app.oeffnen(url); !geoeffnet)
     return antwort(std::unexpected(geoeffnet.error()));
   antwort(null());
 }
 
-void firma_wechseln(host::App& app, const std::string&, const Antwort&) {
+void firma_wechseln(host::App& app, Zustand&, const std::string&, const Antwort&) {
   wechsel_anfordern(app);
   app.neu_starten();
+}
+
+void update_suchen(host::App& app, Zustand& zustand, const std::string&, const Antwort& antwort) {
+  app.aufgabe_starten(
+      [&app, &zustand, e = update_einstellungen(app)] { manuelle_pruefung(app, zustand, e); });
+  antwort(null());
+}
+
+void update_installieren(host::App& app, Zustand&, const std::string&, const Antwort& antwort) {
+  app.aufgabe_starten([&app, antwort, e = update_einstellungen(app)] {
+    shell::update_installieren(app, e, antwort);
+  });
 }
 
 struct Befehl {
   std::string_view name;
   std::string_view argument;  // the one string member it needs, or empty
-  void (*ausfuehren)(host::App&, const std::string& argument, const Antwort&);
+  void (*ausfuehren)(host::App&, Zustand&, const std::string& argument, const Antwort&);
 };
 
-constexpr std::array<Befehl, 4> befehle{{
+constexpr std::array<Befehl, 6> befehle{{
     {"start_modus", "", start_modus},
     {"firma_setzen", "eingabe", firma_setzen},
     {"firma_wechseln", "", firma_wechseln},
     {"link_oeffnen", "url", link_oeffnen},
+    {"update_suchen", "", update_suchen},
+    {"update_installieren", "", update_installieren},
 }};
 
 std::string in_anfuehrung(std::string_view text) { return "„" + std::string(text) + "“"; }
@@ -87,7 +102,7 @@ std::string start_modus_json(const std::optional<std::string>& url, bool wechsel
          "}";
 }
 
-void befehl_annehmen(host::App& app, Zustand& /*zustand*/, std::string_view name,
+void befehl_annehmen(host::App& app, Zustand& zustand, std::string_view name,
                      std::string_view argumente, const Antwort& antwort) {
   const Befehl* befehl = nullptr;
   for (const Befehl& b : befehle)
@@ -97,7 +112,7 @@ void befehl_annehmen(host::App& app, Zustand& /*zustand*/, std::string_view name
   auto argument = pruefen(*befehl, argumente);
   if (!argument) return antwort(std::unexpected(argument.error()));
 
-  befehl->ausfuehren(app, *argument, antwort);
+  befehl->ausfuehren(app, zustand, *argument, antwort);
 }
 
 }  // namespace orvel::shell

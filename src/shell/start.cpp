@@ -6,6 +6,7 @@
 #include "aktivitaets_log.h"
 #include "fenster_ereignisse.h"
 #include "regeln.h"
+#include "update.h"
 
 namespace orvel::shell {
 namespace {
@@ -47,7 +48,10 @@ std::expected<void, std::string> einrichten(host::App& app, Zustand& zustand) {
   plan.download_fertig = [&app](const std::optional<std::filesystem::path>& pfad, bool ok) {
     download_beendet(app, pfad, ok);
   };
-  return app.fenster_bauen(plan);
+  if (auto gebaut = app.fenster_bauen(plan); !gebaut) return gebaut;
+  app.aufgabe_starten(
+      [&app, &zustand, e = update_einstellungen(app)] { update_schleife(app, zustand, e); });
+  return {};
 }
 
 }  // namespace orvel::shell

@@ -40,7 +40,8 @@ def fenstermanager():
 
 
 class Pruefstand:
-    def __init__(self, programm, server=True):
+    def __init__(self, programm, server=True, releases=None):
+        self.releases = releases
         fenstermanager()
         self.programm = programm
         self.tmp = tempfile.mkdtemp(prefix="orvel-e2e-")
@@ -102,7 +103,8 @@ class Pruefstand:
             os.remove(bereit)
         self.server = subprocess.Popen(
             [sys.executable, os.path.join(WURZEL, "demo", "server.py"), "--port",
-             str(self.port or 0), "--protokoll", self.server_protokoll, "--bereit", bereit],
+             str(self.port or 0), "--protokoll", self.server_protokoll, "--bereit", bereit]
+            + (["--releases", self.releases] if self.releases else []),
             stderr=subprocess.DEVNULL)
         self.port = int(warten(lambda: os.path.exists(bereit) and open(bereit).read().strip(),
                                was="Demo-Server"))

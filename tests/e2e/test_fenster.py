@@ -19,6 +19,9 @@ class Fenster(unittest.TestCase):
         if BILDER:
             self.p.bildschirmfoto(os.path.join(BILDER, name + ".png"))
 
+    def dashboard_anfragen(self):
+        return [e for e in self.p.server_ereignisse("anfrage") if e["host"] != f"updates.{BASIS}"]
+
     def startseite_fertig(self, anzahl=1):
         warten(lambda: self.p.log_zeilen().count("seite fertig orvel://localhost/index.html") >= anzahl,
                was="Startseite geladen")
@@ -33,7 +36,7 @@ class Fenster(unittest.TestCase):
         self.p.starten()
         self.startseite_fertig()
         self.assertEqual(self.p.log_zeilen().count("start version 1.0.1"), 1)
-        self.assertEqual(self.p.server_ereignisse("anfrage"), [], "kein Probe ohne Firma")
+        self.assertEqual(self.dashboard_anfragen(), [], "kein Probe ohne Firma")
         self.foto("startseite-formular")
 
         self.p.tippen("  Acme ")
@@ -56,7 +59,7 @@ class Fenster(unittest.TestCase):
         time.sleep(1)
         self.foto("startseite-fehler")
         self.assertFalse(os.path.exists(self.p.firma_json))
-        self.assertEqual(self.p.server_ereignisse("anfrage"), [])
+        self.assertEqual(self.dashboard_anfragen(), [])
 
     def test_gemerkte_firma_verbindet_sofort(self):
         self.p.firma_setzen(f"https://beta.{BASIS}")

@@ -8,6 +8,7 @@
 
 #include <climits>
 #include <cstdlib>
+#include <thread>
 
 #include "innen.h"
 #include "ui_thread.h"
@@ -38,7 +39,7 @@ void symbole_setzen(GtkWindow* fenster) {
 
 // The program file as it is now; after an update has renamed a new file over
 // it, /proc/self/exe would name the old, deleted one.
-std::string programm_datei() {
+std::string eigene_programm_datei() {
   char pfad[PATH_MAX];
   const ssize_t n = ::readlink("/proc/self/exe", pfad, sizeof pfad - 1);
   if (n <= 0) return {};
@@ -50,7 +51,7 @@ std::string programm_datei() {
 Anwendung::Anwendung(int argc, char** argv) : innen_(std::make_unique<Innen>()) {
   innen_->selbst = this;
   innen_->argumente.assign(argv, argv + argc);
-  innen_->programm = programm_datei();
+  innen_->programm = eigene_programm_datei();
 }
 
 Anwendung::~Anwendung() = default;
@@ -113,14 +114,37 @@ std::expected<void, std::string> Anwendung::oeffnen(std::string_view url) {
   return std::unexpected(text);
 }
 
-void Anwendung::neu_starten() {
-  if (!innen_->programm.empty()) {
+namespace {
+
+[[noreturn]] void ersetzen(Anwendung::Innen& innen) {
+  if (!innen.programm.empty()) {
     std::vector<char*> argv;
-    for (auto& a : innen_->argumente) argv.push_back(a.data());
+    for (auto& a : innen.argumente) argv.push_back(a.data());
     argv.push_back(nullptr);
-    ::execv(innen_->programm.c_str(), argv.data());
+    ::execv(innen.programm.c_str(), argv.data());
   }
   std::exit(0);
+}
+
+}  // namespace
+
+void Anwendung::neu_starten() {
+  if (g_main_context_is_owner(g_main_context_default())) ersetzen(*innen_);
+  // From a worker (after an installation): the page still has scripts queued,
+  // the last status among them. Let the page run them all and draw, then
+  // replace the process.
+  im_ui_thread([innen = innen_.get()] {
+    const auto it = innen->fenster.find("main");
+    if (it == innen->fenster.end()) ersetzen(*innen);
+    webkit_web_view_evaluate_javascript(
+        it->second.ansicht, "void 0", -1, nullptr, nullptr, nullptr,
+        +[](GObject*, GAsyncResult*, gpointer daten) {
+          g_timeout_add(
+              300, +[](gpointer d) -> gboolean { ersetzen(*static_cast<Innen*>(d)); }, daten);
+        },
+        innen);
+  });
+  for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
 }
 
 std::expected<void, std::string> Anwendung::fenster_bauen(const FensterBauplan& plan) {
@@ -166,5 +190,17 @@ void Anwendung::skript_ausfuehren(std::string_view label, std::string skript) {
                                         nullptr, nullptr, nullptr);
   });
 }
+
+}  // namespace orvel::host::gtk
+
+namespace orvel::host::gtk {
+
+void Anwendung::aufgabe_starten(std::function<void()> aufgabe) {
+  std::thread(std::move(aufgabe)).detach();
+}
+
+std::filesystem::path Anwendung::programm_datei() const { return innen_->programm; }
+
+std::vector<std::string> Anwendung::argumente() const { return innen_->argumente; }
 
 }  // namespace orvel::host::gtk

@@ -40,6 +40,9 @@ class Anwendung final : public App {
   void neu_starten() override;
   std::expected<void, std::string> fenster_bauen(const FensterBauplan& plan) override;
   void skript_ausfuehren(std::string_view label, std::string skript) override;
+  void aufgabe_starten(std::function<void()> aufgabe) override;
+  std::filesystem::path programm_datei() const override;
+  std::vector<std::string> argumente() const override;
 
   struct Innen;
 

@@ -1,0 +1,91 @@
+#include "update.h"
+
+#include <konfiguration.h>
+
+#include <cstdio>
+#include <thread>
+
+#include "seitenaufruf.h"
+
+namespace orvel::shell {
+
+updater::Einstellungen update_einstellungen(const host::App& app) {
+  updater::Einstellungen e;
+  for (auto endpoint : konfiguration::updater_endpoints) e.endpoints.emplace_back(endpoint);
+  e.pubkey = konfiguration::updater_pubkey;
+  e.install_modus = konfiguration::updater_install_modus;
+  e.aktuelle_version = konfiguration::version;
+  e.argumente = app.argumente();
+  e.programm = app.programm_datei();
+  // Empty in a production build: the system's certificate store alone.
+  e.http.ca_pem = konfiguration::test_zertifikat_pem;
+  return e;
+}
+
+std::optional<std::string> update_pruefen(host::App& app, Zustand& zustand,
+                                          const updater::Einstellungen& einstellungen) {
+  auto u = updater::Updater::einrichten(einstellungen);
+  if (!u) return std::nullopt;
+  auto ergebnis = u->pruefen();
+  if (!ergebnis) {
+    std::fprintf(stderr, "Update-Prüfung übersprungen: %s\n", ergebnis.error().c_str());
+    return std::nullopt;
+  }
+  if (!*ergebnis) return std::nullopt;
+  const std::string version = (*ergebnis)->version;
+  // Stored before the notice, so a page that finishes loading meanwhile
+  // already shows it.
+  zustand.ausstehende_version_setzen(version);
+  update_anzeigen(app, version);
+  return version;
+}
+
+void update_schleife(host::App& app, Zustand& zustand, const updater::Einstellungen& einstellungen,
+                     std::chrono::seconds pause) {
+  for (;;) {
+    update_pruefen(app, zustand, einstellungen);
+    std::this_thread::sleep_for(pause);
+  }
+}
+
+void manuelle_pruefung(host::App& app, Zustand& zustand,
+                       const updater::Einstellungen& einstellungen) {
+  if (update_pruefen(app, zustand, einstellungen)) return;
+  meldung_zeigen(app, "Desktop-App ist aktuell", "Version " + std::string(konfiguration::version),
+                 "Der Inhalt des Dashboards aktualisiert sich ohnehin von selbst.");
+}
+
+void update_status(host::App& app, std::string_view text) {
+  skript_ausfuehren(app, seitenfunktion("__orvelUpdateStatus", {text}));
+}
+
+std::optional<std::string> fortschritt(std::uint64_t empfangen,
+                                       std::optional<std::uint64_t> gesamt) {
+  if (!gesamt || *gesamt == 0) return std::nullopt;
+  double prozent = static_cast<double>(empfangen) / static_cast<double>(*gesamt) * 100.0;
+  if (prozent > 100.0) prozent = 100.0;
+  if (prozent < 0.0) prozent = 0.0;
+  return "Lädt … " + std::to_string(static_cast<std::uint32_t>(prozent)) + " %";
+}
+
+void update_installieren(host::App& app, const updater::Einstellungen& einstellungen,
+                         const Antwort& antwort) {
+  auto u = updater::Updater::einrichten(einstellungen);
+  if (!u) return antwort(std::unexpected(u.error()));
+  auto gefunden = u->pruefen();
+  if (!gefunden) return antwort(std::unexpected(gefunden.error()));
+  if (!*gefunden) return antwort(std::unexpected(std::string("Es gibt gerade kein Update.")));
+
+  std::uint64_t empfangen = 0;
+  const auto stueck = [&](std::size_t laenge, std::optional<std::uint64_t> gesamt) {
+    empfangen += laenge;
+    if (auto text = fortschritt(empfangen, gesamt)) update_status(app, *text);
+  };
+  if (auto ok = u->laden_und_installieren(**gefunden, stueck, [] {}); !ok)
+    return antwort(std::unexpected(ok.error()));
+
+  update_status(app, "Installiert — die App startet neu …");
+  app.neu_starten();
+}
+
+}  // namespace orvel::shell

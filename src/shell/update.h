@@ -1,0 +1,47 @@
+// The shell's side of self-updating: when to check, what to keep, what to
+// tell the page, and the installation behind "Jetzt installieren".
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "app.h"
+#include "befehle.h"
+#include "updater.h"
+#include "zustand.h"
+
+namespace orvel::shell {
+
+inline constexpr std::chrono::seconds update_pause{21'600};
+
+// The updater settings of this build, for this process.
+updater::Einstellungen update_einstellungen(const host::App& app);
+
+// One check: a found version is stored in Zustand, then announced.
+std::optional<std::string> update_pruefen(host::App& app, Zustand& zustand,
+                                          const updater::Einstellungen& einstellungen);
+
+// Checks at once and then `pause` after each check has ended, forever.
+[[noreturn]] void update_schleife(host::App& app, Zustand& zustand,
+                                  const updater::Einstellungen& einstellungen,
+                                  std::chrono::seconds pause = update_pause);
+
+// Ctrl+Shift+U: a check, and a side message when it finds nothing.
+void manuelle_pruefung(host::App& app, Zustand& zustand,
+                       const updater::Einstellungen& einstellungen);
+
+// Shows a status text in the update bar.
+void update_status(host::App& app, std::string_view text);
+
+// "Lädt … N %" for the bytes so far; none without a usable announced length.
+std::optional<std::string> fortschritt(std::uint64_t empfangen,
+                                       std::optional<std::uint64_t> gesamt);
+
+// The installation task: answers only with a rejection; after success it
+// shows the last status and restarts.
+void update_installieren(host::App& app, const updater::Einstellungen& einstellungen,
+                         const Antwort& antwort);
+
+}  // namespace orvel::shell

@@ -1,0 +1,204 @@
+#include "http.h"
+
+#include <curl/curl.h>
+
+#include <charconv>
+#include <memory>
+#include <mutex>
+
+namespace orvel::updater {
+namespace {
+
+struct Lauf {
+  CURL* curl = nullptr;
+  HttpAntwort antwort;
+  const Stueck* stueck = nullptr;
+};
+
+std::string_view ohne_rand(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() &&
+         (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n'))
+    s.remove_suffix(1);
+  return s;
+}
+
+size_t kopf(char* daten, size_t groesse, size_t anzahl, void* nutzer) {
+  auto& lauf = *static_cast<Lauf*>(nutzer);
+  const std::string_view zeile(daten, groesse * anzahl);
+  // A redirect starts a new response: forget what the previous one said.
+  if (zeile.starts_with("HTTP/")) lauf.antwort.laenge.reset();
+  const size_t doppelpunkt = zeile.find(':');
+  if (doppelpunkt != std::string_view::npos) {
+    std::string name(zeile.substr(0, doppelpunkt));
+    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (name == "content-length")
+      lauf.antwort.laenge = laenge_lesen(ohne_rand(zeile.substr(doppelpunkt + 1)));
+  }
+  return groesse * anzahl;
+}
+
+size_t koerper(char* daten, size_t groesse, size_t anzahl, void* nutzer) {
+  auto& lauf = *static_cast<Lauf*>(nutzer);
+  const size_t n = groesse * anzahl;
+  // The body of a refused request is neither kept nor counted as progress.
+  long status = 0;
+  curl_easy_getinfo(lauf.curl, CURLINFO_RESPONSE_CODE, &status);
+  if (status < 200 || status > 299) return n;
+  lauf.antwort.koerper.append(daten, n);
+  if (lauf.stueck && *lauf.stueck) (*lauf.stueck)(n, lauf.antwort.laenge);
+  return n;
+}
+
+void einmal_initialisieren() {
+  static std::once_flag einmal;
+  std::call_once(einmal, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+}  // namespace
+
+std::optional<std::uint64_t> laenge_lesen(std::string_view wert) {
+  if (wert.starts_with('+')) wert.remove_prefix(1);
+  if (wert.empty()) return std::nullopt;
+  for (char c : wert)
+    if (c < '0' || c > '9') return std::nullopt;
+  std::uint64_t n = 0;
+  const auto [p, fehler] = std::from_chars(wert.data(), wert.data() + wert.size(), n);
+  if (fehler != std::errc() || p != wert.data() + wert.size()) return std::nullopt;
+  return n;
+}
+
+std::string status_text(long status) {
+  const char* grund = "";
+  switch (status) {
+    case 200:
+      grund = "OK";
+      break;
+    case 201:
+      grund = "Created";
+      break;
+    case 202:
+      grund = "Accepted";
+      break;
+    case 204:
+      grund = "No Content";
+      break;
+    case 206:
+      grund = "Partial Content";
+      break;
+    case 300:
+      grund = "Multiple Choices";
+      break;
+    case 301:
+      grund = "Moved Permanently";
+      break;
+    case 302:
+      grund = "Found";
+      break;
+    case 303:
+      grund = "See Other";
+      break;
+    case 304:
+      grund = "Not Modified";
+      break;
+    case 307:
+      grund = "Temporary Redirect";
+      break;
+    case 308:
+      grund = "Permanent Redirect";
+      break;
+    case 400:
+      grund = "Bad Request";
+      break;
+    case 401:
+      grund = "Unauthorized";
+      break;
+    case 403:
+      grund = "Forbidden";
+      break;
+    case 404:
+      grund = "Not Found";
+      break;
+    case 405:
+      grund = "Method Not Allowed";
+      break;
+    case 408:
+      grund = "Request Timeout";
+      break;
+    case 410:
+      grund = "Gone";
+      break;
+    case 429:
+      grund = "Too Many Requests";
+      break;
+    case 500:
+      grund = "Internal Server Error";
+      break;
+    case 501:
+      grund = "Not Implemented";
+      break;
+    case 502:
+      grund = "Bad Gateway";
+      break;
+    case 503:
+      grund = "Service Unavailable";
+      break;
+    case 504:
+      grund = "Gateway Timeout";
+      break;
+    default:
+      break;
+  }
+  return *grund ? std::to_string(status) + " " + grund : std::to_string(status);
+}
+
+std::expected<HttpAntwort, std::string> http_get(const std::string& url, std::string_view accept,
+                                                 const HttpOptionen& optionen,
+                                                 const Stueck& stueck) {
+  einmal_initialisieren();
+  std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), curl_easy_cleanup);
+  if (!curl) return std::unexpected("failed to initialise the HTTP client");
+  CURL* c = curl.get();
+
+  Lauf lauf;
+  lauf.curl = c;
+  lauf.stueck = &stueck;
+  char fehler[CURL_ERROR_SIZE] = {};
+  const std::string accept_kopf = "Accept: " + std::string(accept);
+  std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> koepfe(
+      curl_slist_append(nullptr, accept_kopf.c_str()), curl_slist_free_all);
+
+  curl_easy_setopt(c, CURLOPT_URL, url.c_str());
+  curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "https");
+  curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "https");
+  curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
+  curl_easy_setopt(c, CURLOPT_MAXREDIRS, 10L);
+  curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
+  curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
+  curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(c, CURLOPT_HTTPHEADER, koepfe.get());
+  curl_easy_setopt(c, CURLOPT_USERAGENT, optionen.user_agent.c_str());
+  curl_easy_setopt(c, CURLOPT_ERRORBUFFER, fehler);
+  curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, kopf);
+  curl_easy_setopt(c, CURLOPT_HEADERDATA, &lauf);
+  curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, koerper);
+  curl_easy_setopt(c, CURLOPT_WRITEDATA, &lauf);
+  curl_blob ca{};
+  if (!optionen.ca_pem.empty()) {
+    ca.data = const_cast<char*>(optionen.ca_pem.data());
+    ca.len = optionen.ca_pem.size();
+    ca.flags = CURL_BLOB_COPY;
+    curl_easy_setopt(c, CURLOPT_CAINFO_BLOB, &ca);
+  }
+
+  const CURLcode ergebnis = curl_easy_perform(c);
+  if (ergebnis != CURLE_OK) {
+    // Partial bytes of a failed transfer are never used.
+    const std::string grund = *fehler ? fehler : curl_easy_strerror(ergebnis);
+    return std::unexpected("error sending request for url (" + url + "): " + grund);
+  }
+  curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &lauf.antwort.status);
+  return std::move(lauf.antwort);
+}
+
+}  // namespace orvel::updater

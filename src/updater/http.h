@@ -1,0 +1,43 @@
+// HTTPS requests for the updater, on libcurl: certificates and host names
+// always verified, no scheme but https, on the calling thread.
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace orvel::updater {
+
+struct HttpOptionen {
+  // Extra trust anchors (PEM), besides nothing else: when set, only these
+  // are trusted. Empty: the system's store.
+  std::string ca_pem;
+  std::string user_agent;
+};
+
+struct HttpAntwort {
+  long status = 0;
+  std::string koerper;
+  std::optional<std::uint64_t> laenge;  // announced Content-Length, when readable
+};
+
+// One chunk of the body as it arrives: its length and the announced total.
+using Stueck = std::function<void(std::size_t laenge, std::optional<std::uint64_t> gesamt)>;
+
+// GET with the given Accept header. The error is the text of the failing
+// layer; a body cut short is an error and its bytes are dropped.
+std::expected<HttpAntwort, std::string> http_get(const std::string& url, std::string_view accept,
+                                                 const HttpOptionen& optionen,
+                                                 const Stueck& stueck = {});
+
+// "404 Not Found"
+std::string status_text(long status);
+
+// The announced length if the header value is digits, optionally after "+",
+// and fits 64 bits.
+std::optional<std::uint64_t> laenge_lesen(std::string_view wert);
+
+}  // namespace orvel::updater

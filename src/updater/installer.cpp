@@ -1,0 +1,152 @@
+#include "installer.h"
+
+#include <zip.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+namespace orvel::updater {
+namespace {
+
+bool beginnt(std::span<const std::byte> d, std::initializer_list<unsigned> bytes) {
+  if (d.size() < bytes.size()) return false;
+  size_t i = 0;
+  for (unsigned b : bytes)
+    if (std::to_integer<unsigned>(d[i++]) != b) return false;
+  return true;
+}
+
+std::string klein(std::string_view s) {
+  std::string aus(s);
+  for (char& c : aus) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return aus;
+}
+
+std::expected<Installer, std::string> aus_zip(std::span<const std::byte> daten) {
+  zip_error_t fehler;
+  zip_error_init(&fehler);
+  zip_source_t* quelle = zip_source_buffer_create(daten.data(), daten.size(), 0, &fehler);
+  if (!quelle) {
+    std::string text = zip_error_strerror(&fehler);
+    zip_error_fini(&fehler);
+    return std::unexpected(text);
+  }
+  zip_t* archiv = zip_open_from_source(quelle, ZIP_RDONLY, &fehler);
+  if (!archiv) {
+    std::string text = zip_error_strerror(&fehler);
+    zip_source_free(quelle);
+    zip_error_fini(&fehler);
+    return std::unexpected(text);
+  }
+  zip_error_fini(&fehler);
+  std::unique_ptr<zip_t, decltype(&zip_discard)> schliessen(archiv, zip_discard);
+
+  const zip_int64_t anzahl = zip_get_num_entries(archiv, 0);
+  for (zip_int64_t i = 0; i < anzahl; ++i) {
+    zip_stat_t info;
+    if (zip_stat_index(archiv, static_cast<zip_uint64_t>(i), 0, &info) != 0 || !info.name) continue;
+    const std::string name = klein(info.name);
+    Art art;
+    if (name.ends_with(".exe"))
+      art = Art::setup;
+    else if (name.ends_with(".msi"))
+      art = Art::paket;
+    else
+      continue;
+    std::unique_ptr<zip_file_t, decltype(&zip_fclose)> datei(
+        zip_fopen_index(archiv, static_cast<zip_uint64_t>(i), 0), zip_fclose);
+    if (!datei) return std::unexpected(zip_strerror(archiv));
+    Installer installer{
+        art, art == Art::setup ? ".exe" : ".msi", std::vector<std::byte>(info.size), {}};
+    zip_uint64_t gelesen = 0;
+    while (gelesen < info.size) {
+      const zip_int64_t n =
+          zip_fread(datei.get(), installer.entpackt.data() + gelesen, info.size - gelesen);
+      if (n <= 0) return std::unexpected(zip_file_strerror(datei.get()));
+      gelesen += static_cast<zip_uint64_t>(n);
+    }
+    // A vector keeps its buffer when moved, so the view stays valid.
+    installer.daten = installer.entpackt;
+    return installer;
+  }
+  return std::unexpected("binary for the current target not found in the archive");
+}
+
+}  // namespace
+
+std::expected<Installer, std::string> installer_erkennen(std::span<const std::byte> d) {
+  const auto direkt = [&](Art art, std::string endung) {
+    return Installer{art, std::move(endung), {}, d};
+  };
+  if (beginnt(d, {'M', 'Z'})) return direkt(Art::setup, ".exe");
+  if (beginnt(d, {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1}))
+    return direkt(Art::paket, ".msi");
+  if (beginnt(d, {0x7F, 'E', 'L', 'F'})) return direkt(Art::programm, "");
+  if (beginnt(d, {'P', 'K', 3, 4}) || beginnt(d, {'P', 'K', 5, 6}) ||
+      beginnt(d, {'P', 'K', 7, 8}) || beginnt(d, {'P', 'K', '0', '0', 'P', 'K', 3, 4}))
+    return aus_zip(d);
+  return std::unexpected("invalid updater binary format");
+}
+
+std::string windows_argument(std::string_view arg) {
+  if (!arg.empty() && arg.find_first_of(" \t\n\v\"") == std::string_view::npos)
+    return std::string(arg);
+  std::string aus = "\"";
+  size_t schraegstriche = 0;
+  for (char c : arg) {
+    if (c == '\\') {
+      ++schraegstriche;
+      continue;
+    }
+    if (c == '"')
+      aus.append(schraegstriche * 2 + 1, '\\');
+    else
+      aus.append(schraegstriche, '\\');
+    schraegstriche = 0;
+    aus += c;
+  }
+  aus.append(schraegstriche * 2, '\\');
+  return aus + "\"";
+}
+
+std::string windows_befehlszeile(const std::vector<std::string>& args) {
+  std::string aus;
+  for (const auto& a : args) {
+    if (!aus.empty()) aus += ' ';
+    aus += windows_argument(a);
+  }
+  return aus;
+}
+
+std::vector<std::string> setup_argumente(std::string_view modus,
+                                         const std::vector<std::string>& shell_argumente,
+                                         const std::vector<std::string>& installer_argumente) {
+  std::vector<std::string> args;
+  if (modus == "quiet") args.push_back("/S");
+  if (modus == "passive") args.push_back("/P");
+  args.push_back("/UPDATE");
+  if (modus != "basicUi") args.push_back("/R");
+  args.push_back("/ARGS");
+  args.insert(args.end(), shell_argumente.begin(), shell_argumente.end());
+  args.insert(args.end(), installer_argumente.begin(), installer_argumente.end());
+  return args;
+}
+
+std::vector<std::string> msi_argumente(std::string_view systemroot, std::string_view paket,
+                                       std::string_view modus,
+                                       const std::vector<std::string>& shell_argumente,
+                                       const std::vector<std::string>& installer_argumente) {
+  std::vector<std::string> args;
+  args.push_back(systemroot.empty() ? "msiexec.exe"
+                                    : std::string(systemroot) + "\\System32\\msiexec.exe");
+  args.insert(args.end(), {"/i", std::string(paket)});
+  args.push_back(modus == "basicUi" ? "/qb+" : modus == "quiet" ? "/quiet" : "/passive");
+  args.push_back("/promptrestart");
+  args.insert(args.end(), installer_argumente.begin(), installer_argumente.end());
+  args.push_back("AUTOLAUNCHAPP=True");
+  args.push_back("LAUNCHAPPARGS=\"" + windows_befehlszeile(shell_argumente) + "\"");
+  return args;
+}
+
+}  // namespace orvel::updater

@@ -1,0 +1,47 @@
+// What a downloaded release is, by its first bytes, and how the Windows
+// installers are started.
+#pragma once
+
+#include <cstddef>
+#include <expected>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace orvel::updater {
+
+enum class Art {
+  setup,     // NSIS setup program (.exe)
+  paket,     // Windows Installer package (.msi)
+  programm,  // the Linux program file itself (ELF)
+};
+
+struct Installer {
+  Art art;
+  std::string endung;                // ".exe", ".msi" or "" for the program file
+  std::vector<std::byte> entpackt;   // the entry taken out of a zip, if any
+  std::span<const std::byte> daten;  // the installer: the download itself or `entpackt`
+};
+
+// A zip yields its first .exe or .msi entry in archive order; the entry's
+// name is never used as a path.
+std::expected<Installer, std::string> installer_erkennen(std::span<const std::byte> daten);
+
+// Command-line arguments for the setup program (after its path) and for
+// msiexec (its path first), as the installer contract wants them.
+std::vector<std::string> setup_argumente(std::string_view modus,
+                                         const std::vector<std::string>& shell_argumente,
+                                         const std::vector<std::string>& installer_argumente);
+std::vector<std::string> msi_argumente(std::string_view systemroot, std::string_view paket,
+                                       std::string_view modus,
+                                       const std::vector<std::string>& shell_argumente,
+                                       const std::vector<std::string>& installer_argumente);
+
+// One argument quoted so that the Windows command-line parser gives it back
+// unchanged.
+std::string windows_argument(std::string_view arg);
+// The arguments joined by blanks, each quoted as needed.
+std::string windows_befehlszeile(const std::vector<std::string>& args);
+
+}  // namespace orvel::updater

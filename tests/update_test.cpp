@@ -1,0 +1,292 @@
+// The update check, download and installation against a real release server.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "release_stand.h"
+#include "update.h"
+#include "updater.h"
+
+namespace orvel::shell {
+namespace {
+
+namespace fs = std::filesystem;
+using test::lesen;
+using test::schreiben;
+
+class Update : public ::testing::Test {
+ protected:
+  Update() {
+    fs::create_directories(programm.parent_path());
+    schreiben(programm, alt);
+    e.endpoints = {server.url("/desktop/latest.json")};
+    e.pubkey = schluessel.pubkey();
+    e.aktuelle_version = "1.0.1";
+    e.programm = programm;
+    e.argumente = {programm.string()};
+    e.http.ca_pem = lesen(test::quelle() / "demo" / "tls" / "zertifikat.pem");
+    app.programm = programm;
+  }
+
+  // Puts a release file and its manifest on the server; `aendern` may edit
+  // the manifest before it is written.
+  void veroeffentlichen(const std::string& version, const std::string& inhalt,
+                        std::string kommentar = "", const std::string& extra = "",
+                        const std::string& url_zusatz = "") {
+    const fs::path datei = server.releases / "orvel-desktop";
+    schreiben(datei, inhalt);
+    if (kommentar.empty()) kommentar = "version:" + version;
+    const std::string sig = schluessel.signieren(datei, kommentar);
+    manifest("{\"version\":\"" + version +
+             "\",\"notes\":\"neu\",\"pub_date\":\"2026-12-17T10:00:00Z\"," + extra +
+             "\"platforms\":{\"linux-x86_64\":{\"url\":\"" +
+             server.url("/desktop/orvel-desktop" + url_zusatz) + "\",\"signature\":\"" + sig +
+             "\"}}}");
+  }
+  void manifest(const std::string& json) { schreiben(server.releases / "latest.json", json); }
+
+  std::expected<std::optional<updater::Update>, std::string> pruefen() {
+    return updater::Updater::einrichten(e)->pruefen();
+  }
+  std::expected<void, std::string> installieren() {
+    auto u = updater::Updater::einrichten(e);
+    auto gefunden = u->pruefen();
+    if (!gefunden) return std::unexpected(gefunden.error());
+    return u->laden_und_installieren(**gefunden, {}, {});
+  }
+
+  test::TempOrdner tmp;
+  test::TestApp app{tmp.pfad()};
+  test::Schluessel schluessel{tmp.pfad()};
+  test::ReleaseServer server{tmp.pfad()};
+  fs::path programm = tmp.pfad() / "bin" / "orvel-desktop";
+  std::string alt =
+      "\x7F"
+      "ELF alt";
+  std::string neu =
+      "\x7F"
+      "ELF neu " +
+      std::string(300'000, 'n');
+  updater::Einstellungen e;
+  Zustand zustand;
+};
+
+TEST_F(Update, PruefTabelle) {
+  veroeffentlichen("1.0.2", neu);
+  const auto gefunden = pruefen();
+  ASSERT_TRUE(gefunden && *gefunden) << (gefunden ? "" : gefunden.error());
+  EXPECT_EQ((*gefunden)->version, "1.0.2");
+  EXPECT_EQ((*gefunden)->notes, "neu");
+
+  struct Fall {
+    std::string version;
+    bool angeboten;
+  };
+  for (const Fall& f : std::vector<Fall>{{"1.0.1", false},
+                                         {"1.0.0", false},
+                                         {"1.0.1-rc.1", false},
+                                         {"1.0.1+1", true},
+                                         {"1.0.2-rc.1", true},
+                                         {"vv2.0.0", true}}) {
+    veroeffentlichen(f.version, neu, "version:" + std::string(updater::ohne_v(f.version)));
+    const auto r = pruefen();
+    ASSERT_TRUE(r) << f.version << ": " << r.error();
+    EXPECT_EQ(r->has_value(), f.angeboten) << f.version;
+    if (f.angeboten) {
+      EXPECT_EQ((*r)->version, updater::ohne_v(f.version));
+    }
+  }
+}
+
+TEST_F(Update, AntwortenDesServers) {
+  veroeffentlichen("1.0.2", neu);
+  e.endpoints = {server.url("/status/204"), server.url("/desktop/latest.json")};
+  EXPECT_FALSE(pruefen()->has_value()) << "204: no update, nothing else asked";
+
+  e.endpoints = {server.url("/status/404")};
+  EXPECT_EQ(pruefen().error(), "Could not fetch a valid release JSON from the remote");
+
+  e.endpoints = {server.url("/status/500"), server.url("/desktop/latest.json")};
+  EXPECT_TRUE(pruefen()->has_value());
+
+  e.endpoints = {"https://updates.dashboard.localhost:1/desktop/latest.json"};
+  EXPECT_TRUE(pruefen().error().starts_with("error sending request for url"));
+
+  e.endpoints = {server.url("/desktop/latest.json?chunked=1")};
+  EXPECT_TRUE(pruefen()->has_value());
+  e.endpoints = {server.url("/desktop/latest.json?mehr=1")};  // cut at the announced length
+  EXPECT_FALSE(pruefen().has_value());
+
+  e.endpoints = {server.url("/desktop/latest.json")};
+  manifest("{nicht json");
+  EXPECT_FALSE(pruefen().has_value());
+  manifest(R"({"version":"1.0.2","pub_date":"morgen","url":"https://x","signature":"s"})");
+  EXPECT_TRUE(pruefen().error().starts_with("invalid value for `pub_date`: "));
+  manifest(R"({"version":"1.0.2","signature":"s"})");
+  EXPECT_EQ(pruefen().error(), "the `url` field was not set on the updater response");
+  manifest(
+      R"({"version":"1.0.2","platforms":{"windows-x86_64-msi":{"url":"https://x","signature":"s"}}})");
+  EXPECT_EQ(pruefen().error(),
+            "None of the fallback platforms `[\"linux-x86_64\"]` were found in the response "
+            "`platforms` object");
+  manifest(R"({"version":"1.0.2","url":"https://x/top","signature":"s"})");
+  EXPECT_EQ((*pruefen())->url, "https://x/top");
+}
+
+TEST_F(Update, InstallationErsetztDasProgramm) {
+  veroeffentlichen("1.0.2", neu);
+  std::vector<std::pair<size_t, std::optional<std::uint64_t>>> stuecke;
+  auto u = updater::Updater::einrichten(e);
+  const auto gefunden = u->pruefen();
+  ASSERT_TRUE(gefunden && *gefunden);
+  ASSERT_TRUE(u->laden_und_installieren(
+      **gefunden, [&](size_t n, std::optional<std::uint64_t> g) { stuecke.emplace_back(n, g); },
+      {}));
+  EXPECT_EQ(lesen(programm), neu);
+  struct stat info;
+  ASSERT_EQ(stat(programm.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0755u);
+  EXPECT_EQ(std::distance(fs::directory_iterator(programm.parent_path()), fs::directory_iterator()),
+            1);
+  ASSERT_GT(stuecke.size(), 1u);
+  size_t summe = 0;
+  for (auto [n, g] : stuecke) {
+    summe += n;
+    EXPECT_EQ(g, neu.size());
+  }
+  EXPECT_EQ(summe, neu.size());
+}
+
+TEST_F(Update, ManipulierteReleasesWerdenNichtInstalliert) {
+  const auto abgelehnt = [&](const std::string& erwartet) {
+    const auto r = installieren();
+    EXPECT_FALSE(r.has_value());
+    if (!r) {
+      EXPECT_TRUE(r.error().starts_with(erwartet)) << r.error();
+    }
+    EXPECT_EQ(lesen(programm), alt);
+  };
+  veroeffentlichen("1.0.2", neu);
+  std::string gekippt = neu;
+  gekippt[1000] ^= 1;
+  schreiben(server.releases / "orvel-desktop", gekippt);
+  abgelehnt("the signature does not match the downloaded file");
+
+  test::Schluessel fremd(tmp.pfad(), "fremd");
+  std::swap(schluessel, fremd);
+  veroeffentlichen("1.0.2", neu);
+  std::swap(schluessel, fremd);
+  abgelehnt("the signature was made with a different key");
+
+  veroeffentlichen("1.0.2", neu, "version:1.0.3");
+  abgelehnt(
+      "The update was signed for version 1.0.3 but the update endpoint announced version 1.0.2.");
+
+  veroeffentlichen("1.0.2", neu, "", "", "?kurz=1");
+  abgelehnt("error sending request for url");
+
+  veroeffentlichen("1.0.2", neu, "", "", "-fehlt");
+  abgelehnt("Download request failed with status: `404 Not Found`");
+
+  veroeffentlichen("1.0.2", neu);
+  std::string m = lesen(server.releases / "latest.json");
+  m.replace(m.find("\"signature\":\"") + 13, 4, "!!!!");
+  manifest(m);
+  abgelehnt("The `signature` could not be decoded");
+
+  veroeffentlichen("1.0.2", "#!/bin/sh\necho boese\n");
+  abgelehnt("invalid updater binary format");
+  veroeffentlichen("1.0.2", "MZ ein Windows-Setup");
+  abgelehnt("invalid updater binary format");
+
+  ASSERT_TRUE(test::ausfuehren({"python3", "-c",
+                                "import zipfile,sys\nz=zipfile.ZipFile(sys.argv[1],'w')\n"
+                                "z.writestr('../liesmich.txt','x')",
+                                (tmp.pfad() / "r.zip").string()}));
+  veroeffentlichen("1.0.2", lesen(tmp.pfad() / "r.zip"));
+  abgelehnt("binary for the current target not found in the archive");
+}
+
+TEST_F(Update, OrdnerOhneSchreibrechtGibtDenSystemtext) {
+  veroeffentlichen("1.0.2", neu);
+  fs::permissions(programm.parent_path(), fs::perms::owner_read | fs::perms::owner_exec |
+                                              fs::perms::others_read | fs::perms::others_exec);
+  fs::permissions(programm, fs::perms::others_read, fs::perm_options::add);
+  EXPECT_TRUE(test::als_nutzer([&] {
+    const auto r = installieren();
+    return !r && r.error() == "Permission denied (os error 13)" && lesen(programm) == alt;
+  }));
+  fs::permissions(programm.parent_path(), fs::perms::owner_all);
+}
+
+TEST_F(Update, PruefenMerktUndZeigt) {
+  veroeffentlichen("v1.0.2", neu, "version:1.0.2");
+  EXPECT_EQ(update_pruefen(app, zustand, e), "1.0.2");
+  EXPECT_EQ(zustand.ausstehende_version(), "1.0.2");
+  ASSERT_EQ(app.skripte.size(), 1u);
+  EXPECT_EQ(app.skripte[0].second,
+            "window.__orvelUpdateAnzeigen && window.__orvelUpdateAnzeigen(\"1.0.2\")");
+
+  // Withdrawn: the version found earlier stays.
+  manifest(R"({"version":"1.0.1","url":"https://x","signature":"s"})");
+  EXPECT_EQ(update_pruefen(app, zustand, e), std::nullopt);
+  EXPECT_EQ(zustand.ausstehende_version(), "1.0.2");
+}
+
+TEST_F(Update, ManuellePruefungOhneUpdateMeldetSich) {
+  const std::string meldung =
+      "window.__orvelFeed && window.__orvelFeed(\"Desktop-App ist aktuell\", \"Version 1.0.1\", "
+      "\"Der Inhalt des Dashboards aktualisiert sich ohnehin von selbst.\")";
+  veroeffentlichen("1.0.1", neu);
+  manuelle_pruefung(app, zustand, e);
+  e.endpoints = {"https://updates.dashboard.localhost:1/x"};
+  testing::internal::CaptureStderr();
+  manuelle_pruefung(app, zustand, e);
+  const std::string fehler = testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(fehler.starts_with("Update-Prüfung übersprungen: error sending request")) << fehler;
+  EXPECT_EQ(std::count(fehler.begin(), fehler.end(), '\n'), 1);
+  ASSERT_EQ(app.skripte.size(), 2u);
+  EXPECT_EQ(app.skripte[0].second, meldung);
+  EXPECT_EQ(app.skripte[1].second, meldung);
+  EXPECT_EQ(zustand.ausstehende_version(), std::nullopt);
+}
+
+TEST_F(Update, InstallationsAufgabe) {
+  std::vector<Ergebnis> antworten;
+  const Antwort antwort = [&](Ergebnis r) { antworten.push_back(std::move(r)); };
+
+  veroeffentlichen("1.0.1", neu);
+  update_installieren(app, e, antwort);
+  ASSERT_EQ(antworten.size(), 1u);
+  EXPECT_EQ(antworten[0].error(), "Es gibt gerade kein Update.");
+
+  veroeffentlichen("1.0.2", neu, "version:1.0.9");
+  update_installieren(app, e, antwort);
+  ASSERT_EQ(antworten.size(), 2u);
+  EXPECT_TRUE(antworten[1].error().starts_with("The update was signed for version 1.0.9"));
+  EXPECT_EQ(app.neustarts, 0);
+
+  app.skripte.clear();
+  veroeffentlichen("1.0.2", neu);
+  update_installieren(app, e, antwort);
+  EXPECT_EQ(antworten.size(), 2u) << "success is never answered";
+  EXPECT_EQ(app.neustarts, 1);
+  EXPECT_EQ(lesen(programm), neu);
+  ASSERT_GE(app.skripte.size(), 2u);
+  const auto status = [](std::string_view text) {
+    return "window.__orvelUpdateStatus && window.__orvelUpdateStatus(\"" + std::string(text) +
+           "\")";
+  };
+  EXPECT_EQ(app.skripte.back().second, status("Installiert — die App startet neu …"));
+  EXPECT_EQ(app.skripte[app.skripte.size() - 2].second, status("Lädt … 100 %"));
+}
+
+TEST(Fortschritt, Prozente) {
+  EXPECT_EQ(fortschritt(429, 1000), "Lädt … 42 %");
+  EXPECT_EQ(fortschritt(0, 1000), "Lädt … 0 %");
+  EXPECT_EQ(fortschritt(3000, 1000), "Lädt … 100 %");
+  EXPECT_EQ(fortschritt(10, std::nullopt), std::nullopt);
+  EXPECT_EQ(fortschritt(10, 0), std::nullopt);
+}
+
+}  // namespace
+}  // namespace orvel::shell
