@@ -9,7 +9,7 @@ PAKETE=(
   build-essential cmake ninja-build pkg-config clang-format
   libgtk-3-dev libwebkit2gtk-4.1-dev libcurl4-openssl-dev libsodium-dev
   nlohmann-json3-dev libzip-dev libicu-dev libgtest-dev
-  minisign xvfb xauth openbox xdotool imagemagick
+  minisign xvfb xauth openbox xdotool wmctrl imagemagick
   python3 openssl dbus-x11 at-spi2-core
 )
 

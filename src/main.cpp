@@ -1,5 +1,6 @@
 // Orvel Dashboard: the desktop shell around the company's web dashboard.
 #include <cstdio>
+#include <cstdlib>
 
 #include "anwendung.h"
 #include "befehle.h"
@@ -24,9 +25,14 @@ int main(int argc, char** argv) {
   anwendung.einrichtung_setzen(
       [&zustand](host::App& app) { return shell::einrichten(app, zustand); });
 
+  if (anwendung.an_laufende_uebergeben()) return 0;
   if (auto gebaut = anwendung.bauen(); !gebaut) {
     std::fprintf(stderr, "Orvel Dashboard konnte nicht starten: %s\n", gebaut.error().c_str());
     return 101;
   }
-  return anwendung.laufen();
+  const int code = anwendung.laufen();
+  // Update tasks may still run on their threads; they must not meet objects
+  // that static destruction has already torn down.
+  std::fflush(nullptr);
+  std::_Exit(code);
 }

@@ -185,6 +185,29 @@ class Pruefstand:
             return ids
         return warten(suchen, zeit, was="Fenster")
 
+    def alle_fenster(self):
+        r = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Orvel Dashboard$"],
+                           capture_output=True, text=True)
+        return r.stdout.split()
+
+    def geometrie(self, fid=None):
+        """Position and inner size of the window as the X server sees it."""
+        fid = fid or self.fenster()[0]
+        r = subprocess.run(["xdotool", "getwindowgeometry", "--shell", fid],
+                           capture_output=True, text=True, check=True)
+        werte = dict(z.split("=", 1) for z in r.stdout.split())
+        return {k: int(werte[k]) for k in ("X", "Y", "WIDTH", "HEIGHT")}
+
+    def schliessen(self, shell):
+        """Closes the window the way a user does (the window manager's
+        close request) and waits for the process to end."""
+        self.tasten("alt+F4")
+        return shell.wait(15)
+
+    @property
+    def geometrie_datei(self):
+        return os.path.join(self.daten, ".window-state.json")
+
     def tasten(self, *tasten):
         fid = self.fenster()[0]
         subprocess.run(["xdotool", "windowactivate", "--sync", fid], capture_output=True)

@@ -8,6 +8,7 @@
 
 #include <climits>
 #include <cstdlib>
+#include <future>
 #include <thread>
 
 #include "innen.h"
@@ -64,6 +65,26 @@ void Anwendung::einrichtung_setzen(Einrichtung einrichtung) {
   innen_->einrichtung = std::move(einrichtung);
 }
 
+bool Anwendung::an_laufende_uebergeben() {
+  using Start = Einzelinstanz::Start;
+  const Start start = innen_->einzelinstanz.pruefen(konfiguration::kennung, innen_->argumente);
+  if (start == Start::uebergeben) return true;
+  // The second start's arguments and folder are not used: the running
+  // shell only brings its window forward.
+  innen_->einzelinstanz.lauschen([innen = innen_.get()](const Uebergabe&) {
+    auto fertig = std::make_shared<std::promise<void>>();
+    im_ui_thread([innen, fertig] {
+      if (const auto it = innen->fenster.find("main"); it != innen->fenster.end()) {
+        gtk_window_deiconify(GTK_WINDOW(it->second.fenster));
+        gtk_window_present(GTK_WINDOW(it->second.fenster));
+      }
+      fertig->set_value();
+    });
+    fertig->get_future().wait_for(std::chrono::seconds(5));
+  });
+  return false;
+}
+
 std::expected<void, std::string> Anwendung::bauen() {
   if (!gtk_init_check(nullptr, nullptr))
     return std::unexpected("keine grafische Anzeige erreichbar (DISPLAY oder WAYLAND_DISPLAY)");
@@ -72,6 +93,7 @@ std::expected<void, std::string> Anwendung::bauen() {
   auto kontext = kontext_bauen(*this);
   if (!kontext) return std::unexpected(kontext.error());
   innen_->kontext = std::move(*kontext);
+  geometrie_laden(*innen_);
   return {};
 }
 
@@ -85,6 +107,7 @@ int Anwendung::laufen() {
     }
   });
   gtk_main();
+  geometrie_sichern(*innen_);
   return innen_->exit_code;
 }
 
@@ -117,7 +140,10 @@ std::expected<void, std::string> Anwendung::oeffnen(std::string_view url) {
 namespace {
 
 [[noreturn]] void ersetzen(Anwendung::Innen& innen) {
+  // The new process opens the window where this one was.
+  geometrie_sichern(innen);
   if (!innen.programm.empty()) {
+    innen.einzelinstanz.fuer_neustart_behalten();
     std::vector<char*> argv;
     for (auto& a : innen.argumente) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -172,12 +198,21 @@ std::expected<void, std::string> Anwendung::fenster_bauen(const FensterBauplan& 
                    }),
                    innen_.get());
 
-  auto [eintrag, neu] = innen_->fenster.emplace(
-      plan.label, Fenster{plan.label, fenster, ansicht, plan, false, {}, {}});
-  signale_verbinden(*innen_, eintrag->second);
+  auto [eintrag, neu] = innen_->fenster.emplace(plan.label, Fenster{});
+  Fenster& f = eintrag->second;
+  f.innen = innen_.get();
+  f.label = plan.label;
+  f.fenster = fenster;
+  f.ansicht = ansicht;
+  f.plan = plan;
+  signale_verbinden(*innen_, f);
+  geometrie_verbinden(f);
+  geometrie_anwenden(f);
   webkit_web_view_load_uri(ansicht, plan.inhalt.c_str());
   gtk_widget_show_all(fenster);
+  gtk_window_present(GTK_WINDOW(fenster));
   gtk_widget_grab_focus(GTK_WIDGET(ansicht));
+  geometrie_angewendet(f);
   return {};
 }
 

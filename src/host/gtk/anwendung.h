@@ -26,6 +26,10 @@ class Anwendung final : public App {
   void befehle_setzen(Befehlsempfaenger empfaenger);
   void einrichtung_setzen(Einrichtung einrichtung);
 
+  // The single-instance guard, before anything else: true when another shell
+  // of this user runs and has been handed this start; end with exit code 0.
+  bool an_laufende_uebergeben();
+
   // Connects to the display and prepares the web engine; the error is the
   // description for the fatal start message.
   std::expected<void, std::string> bauen();

@@ -6,10 +6,13 @@
 
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
 #include "anwendung.h"
+#include "einzelinstanz.h"
+#include "fensterzustand.h"
 
 namespace orvel::host::gtk {
 
@@ -23,6 +26,7 @@ template <typename T>
 using GPtr = std::unique_ptr<T, GUnref<T>>;
 
 struct Fenster {
+  Anwendung::Innen* innen = nullptr;
   std::string label;
   GtkWidget* fenster = nullptr;  // owned by GTK once shown
   WebKitWebView* ansicht = nullptr;
@@ -31,6 +35,19 @@ struct Fenster {
   bool start_gemeldet = false;
   std::string fehl_uri;
   std::string abgelehnt_uri;  // refused at its response; its failure is ours
+  // Geometry: the last position from configure events (a hidden window
+  // reports a stale one), the window state, and whether a stored state is
+  // being applied.
+  int pos_x = 0, pos_y = 0;
+  bool position_bekannt = false;
+  GdkWindowState zustand = GdkWindowState(0);
+  bool wendet_an = false;
+  guint groesse_timer = 0, anwenden_timer = 0;  // removed with the window
+
+  ~Fenster() {
+    if (groesse_timer) g_source_remove(groesse_timer);
+    if (anwenden_timer) g_source_remove(anwenden_timer);
+  }
 };
 
 struct Anwendung::Innen {
@@ -42,6 +59,9 @@ struct Anwendung::Innen {
   GPtr<WebKitWebContext> kontext;
   std::map<std::string, Fenster, std::less<>> fenster;
   int exit_code = 0;
+  Einzelinstanz einzelinstanz;
+  std::mutex geometrie_mutex;
+  FensterTabelle geometrie;
 };
 
 // Builds the web context: data folders, the built-in scheme, trusted test
@@ -52,6 +72,14 @@ std::expected<GPtr<WebKitWebContext>, std::string> kontext_bauen(const App& app)
 // manager for the window `label`.
 GPtr<WebKitUserContentManager> inhalte_bauen(Anwendung::Innen& innen, const std::string& label,
                                              const std::string& init_skript);
+
+// The geometry store: read at start, applied to a new window before it is
+// shown, followed while it lives, written at exit and before a restart.
+void geometrie_laden(Anwendung::Innen& innen);
+void geometrie_anwenden(Fenster& fenster);
+void geometrie_angewendet(Fenster& fenster);
+void geometrie_verbinden(Fenster& fenster);
+void geometrie_sichern(Anwendung::Innen& innen);
 
 // Connects the navigation guard, the page-load events and the downloads.
 void signale_verbinden(Anwendung::Innen& innen, Fenster& fenster);

@@ -1,0 +1,203 @@
+// The window geometry store: .window-state.json in the roaming data folder,
+// read once at start, applied when a window is built, followed while it
+// lives, and written at an ordinary exit and before a restart of our own.
+#include <konfiguration.h>
+
+#include <mutex>
+
+#include "datei.h"
+#include "fensterzustand.h"
+#include "innen.h"
+#include "xdg_ordner.h"
+
+#ifdef GDK_WINDOWING_X11
+#include <gdk/gdkx.h>
+#endif
+
+namespace orvel::host::gtk {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* datei_name = ".window-state.json";
+
+// Positions can be set and read on X11 only; Wayland keeps them to itself.
+bool positionen_moeglich() {
+#ifdef GDK_WINDOWING_X11
+  return GDK_IS_X11_DISPLAY(gdk_display_get_default());
+#else
+  return false;
+#endif
+}
+
+int skala(const Fenster& f) { return gtk_widget_get_scale_factor(f.fenster); }
+
+std::vector<Monitor> monitore() {
+  std::vector<Monitor> liste;
+  GdkDisplay* anzeige = gdk_display_get_default();
+  for (int i = 0; i < gdk_display_get_n_monitors(anzeige); ++i) {
+    GdkMonitor* m = gdk_display_get_monitor(anzeige, i);
+    GdkRectangle r;
+    gdk_monitor_get_geometry(m, &r);
+    const int s = gdk_monitor_get_scale_factor(m);
+    liste.push_back({r.x * s, r.y * s, r.width * s, r.height * s});
+  }
+  return liste;
+}
+
+// The entry from what the window is now; a maximized or minimized window
+// keeps its last normal size and position.
+void aktualisieren(Fenster& f, FensterZustand& z) {
+  const bool maximiert = f.zustand & GDK_WINDOW_STATE_MAXIMIZED;
+  const bool minimiert = f.zustand & GDK_WINDOW_STATE_ICONIFIED;
+  z.maximized = maximiert;
+  z.fullscreen = f.zustand & GDK_WINDOW_STATE_FULLSCREEN;
+  z.decorated = gtk_window_get_decorated(GTK_WINDOW(f.fenster));
+  z.visible = gtk_widget_get_visible(f.fenster);
+  if (maximiert || minimiert) return;
+  int b = 0, h = 0;
+  gtk_window_get_size(GTK_WINDOW(f.fenster), &b, &h);
+  if (b > 0 && h > 0) {
+    z.width = static_cast<std::uint32_t>(b * skala(f));
+    z.height = static_cast<std::uint32_t>(h * skala(f));
+  }
+  if (positionen_moeglich() && f.position_bekannt) {
+    z.x = f.pos_x * skala(f);
+    z.y = f.pos_y * skala(f);
+  }
+}
+
+bool normal(const Fenster& f) {
+  return !(f.zustand &
+           (GDK_WINDOW_STATE_MAXIMIZED | GDK_WINDOW_STATE_ICONIFIED | GDK_WINDOW_STATE_FULLSCREEN));
+}
+
+// The normal size, taken a moment after the window settled: a configure
+// event of a maximizing window can come before its new state does.
+gboolean groesse_merken(gpointer daten) {
+  auto& f = *static_cast<Fenster*>(daten);
+  f.groesse_timer = 0;
+  if (f.wendet_an || !normal(f)) return G_SOURCE_REMOVE;
+  int b = 0, h = 0;
+  gtk_window_get_size(GTK_WINDOW(f.fenster), &b, &h);
+  if (b <= 0 || h <= 0) return G_SOURCE_REMOVE;
+  std::lock_guard sperre(f.innen->geometrie_mutex);
+  auto& z = f.innen->geometrie[f.label];
+  z.width = static_cast<std::uint32_t>(b * skala(f));
+  z.height = static_cast<std::uint32_t>(h * skala(f));
+  return G_SOURCE_REMOVE;
+}
+
+gboolean konfiguriert(GtkWidget* w, GdkEvent*, gpointer daten) {
+  auto& f = *static_cast<Fenster*>(daten);
+  auto& innen = *f.innen;
+  if (!f.groesse_timer) f.groesse_timer = g_timeout_add(250, groesse_merken, &f);
+  int x = 0, y = 0;
+  gtk_window_get_position(GTK_WINDOW(w), &x, &y);
+  if (f.position_bekannt && x == f.pos_x && y == f.pos_y) return FALSE;
+  f.pos_x = x;
+  f.pos_y = y;
+  f.position_bekannt = true;
+  // Moves caused by applying a stored state, or of a minimized window, are
+  // not the user's.
+  if (f.wendet_an || (f.zustand & GDK_WINDOW_STATE_ICONIFIED) || !positionen_moeglich())
+    return FALSE;
+  std::lock_guard sperre(innen.geometrie_mutex);
+  auto& z = innen.geometrie[f.label];
+  z.prev_x = z.x;
+  z.prev_y = z.y;
+  z.x = x * skala(f);
+  z.y = y * skala(f);
+  return FALSE;
+}
+
+gboolean zustand_geaendert(GtkWidget*, GdkEventWindowState* e, gpointer daten) {
+  static_cast<Fenster*>(daten)->zustand = e->new_window_state;
+  return FALSE;
+}
+
+gboolean schliessen_verlangt(GtkWidget*, GdkEvent*, gpointer daten) {
+  auto& f = *static_cast<Fenster*>(daten);
+  std::lock_guard sperre(f.innen->geometrie_mutex);
+  aktualisieren(f, f.innen->geometrie[f.label]);
+  return FALSE;
+}
+
+}  // namespace
+
+void geometrie_laden(Anwendung::Innen& innen) {
+  const auto ordner = roaming_ordner(konfiguration::kennung);
+  if (!ordner) return;
+  const auto text = ganz_lesen(*ordner / datei_name);
+  std::lock_guard sperre(innen.geometrie_mutex);
+  innen.geometrie = text ? tabelle_lesen(*text) : FensterTabelle{};
+}
+
+void geometrie_anwenden(Fenster& f) {
+  auto& innen = *f.innen;
+  FensterZustand z;
+  {
+    std::lock_guard sperre(innen.geometrie_mutex);
+    const auto it = innen.geometrie.find(f.label);
+    if (it != innen.geometrie.end()) z = it->second;
+  }
+  GtkWindow* w = GTK_WINDOW(f.fenster);
+  if (z.leer()) {
+    FensterZustand neu;
+    aktualisieren(f, neu);
+    std::lock_guard sperre(innen.geometrie_mutex);
+    innen.geometrie[f.label] = neu;
+    return;
+  }
+  f.wendet_an = true;
+  const int s = skala(f);
+  gtk_window_set_decorated(w, z.decorated);
+  if (positionen_moeglich() && auf_einem_monitor(z, monitore())) {
+    if (z.maximized)
+      gtk_window_move(w, z.prev_x / s, z.prev_y / s);
+    else
+      gtk_window_move(w, z.x / s, z.y / s);
+  }
+  if (z.width > 0 && z.height > 0) {
+    // Before the first map the default size is what the window manager
+    // remembers as the normal size of a window that starts maximized.
+    gtk_window_set_default_size(w, static_cast<int>(z.width) / s, static_cast<int>(z.height) / s);
+    gtk_window_resize(w, static_cast<int>(z.width) / s, static_cast<int>(z.height) / s);
+  }
+  if (z.maximized) gtk_window_maximize(w);
+  if (z.fullscreen) gtk_window_fullscreen(w);
+  std::lock_guard sperre(innen.geometrie_mutex);
+  innen.geometrie[f.label] = z;
+}
+
+void geometrie_angewendet(Fenster& f) {
+  // The window manager answers the first map with configure events of its
+  // own placement; they still belong to applying.
+  f.anwenden_timer = g_timeout_add(
+      500,
+      +[](gpointer d) -> gboolean {
+        auto* f = static_cast<Fenster*>(d);
+        f->wendet_an = false;
+        f->anwenden_timer = 0;
+        return G_SOURCE_REMOVE;
+      },
+      &f);
+}
+
+void geometrie_verbinden(Fenster& f) {
+  g_signal_connect(f.fenster, "configure-event", G_CALLBACK(konfiguriert), &f);
+  g_signal_connect(f.fenster, "window-state-event", G_CALLBACK(zustand_geaendert), &f);
+  g_signal_connect(f.fenster, "delete-event", G_CALLBACK(schliessen_verlangt), &f);
+}
+
+void geometrie_sichern(Anwendung::Innen& innen) {
+  std::lock_guard sperre(innen.geometrie_mutex);
+  for (auto& [label, f] : innen.fenster) aktualisieren(f, innen.geometrie[label]);
+  const auto ordner = roaming_ordner(konfiguration::kennung);
+  if (!ordner) return;
+  std::error_code ec;
+  fs::create_directories(*ordner, ec);
+  (void)atomar_schreiben(*ordner / datei_name, tabelle_schreiben(innen.geometrie));
+}
+
+}  // namespace orvel::host::gtk

@@ -1,0 +1,101 @@
+"""The window opens where and how it was left."""
+import json
+import os
+import subprocess
+import time
+import unittest
+
+from pruefstand import Pruefstand, warten
+
+PROGRAMM = os.path.abspath(os.environ.get("ORVEL_PROGRAMM", "build/demo/src/orvel-desktop"))
+
+
+class Geometrie(unittest.TestCase):
+    def setUp(self):
+        self.p = Pruefstand(PROGRAMM)
+        self.addCleanup(self.p.aufraeumen)
+
+    def datei(self):
+        with open(self.p.geometrie_datei) as f:
+            return json.load(f)
+
+    def starten(self):
+        shell = self.p.starten()
+        self.p.fenster()
+        time.sleep(1.2)
+        return shell
+
+    def test_erster_start_und_datei_beim_schliessen(self):
+        shell = self.starten()
+        g = self.p.geometrie()
+        self.assertEqual((g["WIDTH"], g["HEIGHT"]), (1280, 800))
+        self.assertFalse(os.path.exists(self.p.geometrie_datei))
+        self.assertEqual(self.p.schliessen(shell), 0)
+        d = self.datei()
+        self.assertEqual(list(d), ["main"])
+        self.assertEqual(list(d["main"]), ["width", "height", "x", "y", "prev_x", "prev_y",
+                                           "maximized", "visible", "decorated", "fullscreen"])
+        self.assertEqual((d["main"]["width"], d["main"]["height"]), (1280, 800))
+        with open(self.p.geometrie_datei) as f:
+            self.assertTrue(f.read().startswith('{\n  "main": {\n    "width": 1280,'))
+
+    def test_verschoben_und_vergroessert_kommt_dort_wieder(self):
+        shell = self.starten()
+        fid = self.p.fenster()[0]
+        subprocess.run(["xdotool", "windowsize", "--sync", fid, "1100", "750"], check=True)
+        subprocess.run(["xdotool", "windowmove", "--sync", fid, "130", "90"], check=True)
+        time.sleep(0.5)
+        vorher = self.p.geometrie()
+        self.p.schliessen(shell)
+        self.starten()
+        self.assertEqual(self.p.geometrie(), vorher)
+        self.assertEqual((vorher["WIDTH"], vorher["HEIGHT"]), (1100, 750))
+
+    def test_maximiert_geschlossen_oeffnet_maximiert(self):
+        shell = self.starten()
+        fid = self.p.fenster()[0]
+        subprocess.run(["xdotool", "windowsize", "--sync", fid, "1050", "720"], check=True)
+        subprocess.run(["xdotool", "windowmove", "--sync", fid, "200", "120"], check=True)
+        time.sleep(0.5)
+        normal = self.p.geometrie()
+        self.maximieren(fid, True)
+        warten(lambda: self.p.geometrie()["WIDTH"] > 1500, was="maximiert")
+        self.p.schliessen(shell)
+        self.assertTrue(self.datei()["main"]["maximized"])
+
+        self.starten()
+        self.assertGreater(self.p.geometrie()["WIDTH"], 1500)
+        self.maximieren(self.p.fenster()[0], False)
+        warten(lambda: self.p.geometrie()["WIDTH"] < 1500, was="wieder normal")
+        time.sleep(0.5)
+        self.assertEqual(self.p.geometrie(), normal)
+
+    def maximieren(self, fid, an):
+        subprocess.run(["wmctrl", "-i", "-r", fid, "-b",
+                        ("add" if an else "remove") + ",maximized_vert,maximized_horz"], check=True)
+
+    def test_kaputte_datei_wird_beim_schliessen_ersetzt(self):
+        os.makedirs(self.p.daten, exist_ok=True)
+        with open(self.p.geometrie_datei, "w") as f:
+            f.write('{"main": {"width": "breit"}}')
+        shell = self.starten()
+        g = self.p.geometrie()
+        self.assertEqual((g["WIDTH"], g["HEIGHT"]), (1280, 800))
+        self.p.schliessen(shell)
+        self.assertEqual(self.datei()["main"]["width"], 1280)
+
+    def test_gespeicherte_position_ausserhalb_wird_nicht_angewandt(self):
+        os.makedirs(self.p.daten, exist_ok=True)
+        zustand = {"width": 1111, "height": 777, "x": 5000, "y": 4000, "prev_x": 0, "prev_y": 0,
+                   "maximized": False, "visible": True, "decorated": True, "fullscreen": False}
+        with open(self.p.geometrie_datei, "w") as f:
+            json.dump({"main": zustand}, f)
+        self.starten()
+        g = self.p.geometrie()
+        self.assertEqual((g["WIDTH"], g["HEIGHT"]), (1111, 777))
+        self.assertLess(g["X"], 1600)
+        self.assertLess(g["Y"], 1000)
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,87 @@
+// The hand-over payload of a second start and the window geometry file.
+#include <gtest/gtest.h>
+
+#include "fensterzustand.h"
+#include "uebergabe.h"
+
+namespace orvel::host {
+namespace {
+
+TEST(Uebergabe, HinUndZurueck) {
+  const std::vector<std::string> args = {"/opt/orvel/orvel-desktop", "", "Grüße «x»", "a|b",
+                                         "--x=1"};
+  const std::string daten = uebergabe_kodieren("/home/anna/Über", args);
+  using namespace std::string_literals;
+  EXPECT_EQ(daten, "/home/anna/Über\0/opt/orvel/orvel-desktop\0\0Grüße «x»\0a|b\0--x=1"s);
+  const auto u = uebergabe_lesen(uebergabe_art, daten);
+  ASSERT_TRUE(u);
+  EXPECT_EQ(u->arbeitsordner, "/home/anna/Über");
+  EXPECT_EQ(u->argumente, args);
+}
+
+TEST(Uebergabe, AndereArten) {
+  const auto alt = uebergabe_lesen(uebergabe_art_alt, std::string("/tmp|prog|a b\0rest|x", 20));
+  ASSERT_TRUE(alt);
+  EXPECT_EQ(alt->arbeitsordner, "/tmp");
+  EXPECT_EQ(alt->argumente, (std::vector<std::string>{"prog", "a b"}));
+  EXPECT_FALSE(uebergabe_lesen(1544, "x"));
+  EXPECT_FALSE(uebergabe_lesen(0, ""));
+  const auto kaputt = uebergabe_lesen(uebergabe_art, std::string("/t\xff\0p", 5));
+  ASSERT_TRUE(kaputt);
+  EXPECT_EQ(kaputt->arbeitsordner, "/t\uFFFD");
+  const auto nur_ordner = uebergabe_lesen(uebergabe_art, "/tmp");
+  EXPECT_TRUE(nur_ordner->argumente.empty());
+}
+
+TEST(FensterZustand, DateiFormat) {
+  FensterTabelle t;
+  t["main"] = FensterZustand{1280, 800, -5, 20, 3, 4, true, true, false, false};
+  const std::string text = tabelle_schreiben(t);
+  EXPECT_EQ(
+      text,
+      "{\n  \"main\": {\n    \"width\": 1280,\n    \"height\": 800,\n    \"x\": -5,\n    \"y\": "
+      "20,\n"
+      "    \"prev_x\": 3,\n    \"prev_y\": 4,\n    \"maximized\": true,\n    \"visible\": true,\n"
+      "    \"decorated\": false,\n    \"fullscreen\": false\n  }\n}");
+  EXPECT_EQ(tabelle_lesen(text), t);
+  EXPECT_EQ(tabelle_schreiben({}), "{}");
+}
+
+TEST(FensterZustand, UnbrauchbareDateienSindLeer) {
+  const std::string gut =
+      R"({"main":{"width":1,"height":2,"x":3,"y":4,"prev_x":5,"prev_y":6,"maximized":false,"visible":true,"decorated":true,"fullscreen":false}})";
+  EXPECT_EQ(tabelle_lesen(gut).size(), 1u);
+  for (
+      const std::string& schlecht :
+      {std::string(""), std::string("kaputt"), std::string("[]"), std::string(R"({"main":5})"),
+       std::string(R"({"main":{"width":1}})"),
+       std::string(
+           R"({"main":{"width":-1,"height":2,"x":3,"y":4,"prev_x":5,"prev_y":6,"maximized":false,"visible":true,"decorated":true,"fullscreen":false}})"),
+       std::string(
+           R"({"main":{"width":4294967296,"height":2,"x":3,"y":4,"prev_x":5,"prev_y":6,"maximized":false,"visible":true,"decorated":true,"fullscreen":false}})"),
+       std::string(
+           R"({"main":{"width":1,"height":2,"x":2147483648,"y":4,"prev_x":5,"prev_y":6,"maximized":false,"visible":true,"decorated":true,"fullscreen":false}})"),
+       std::string(
+           R"({"main":{"width":1,"height":2,"x":3,"y":4,"prev_x":5,"prev_y":6,"maximized":0,"visible":true,"decorated":true,"fullscreen":false}})"),
+       gut + "x"})
+    EXPECT_TRUE(tabelle_lesen(schlecht).empty()) << schlecht;
+  EXPECT_TRUE(FensterZustand{}.leer());
+  EXPECT_FALSE((FensterZustand{1, 0, 0, 0, 0, 0, false, true, true, false}).leer());
+}
+
+TEST(FensterZustand, EckeAufEinemMonitor) {
+  const std::vector<Monitor> zwei = {{0, 0, 1920, 1080}, {1920, 0, 1280, 1024}};
+  const auto z = [](int x, int y) {
+    return FensterZustand{800, 600, x, y, 0, 0, false, true, true, false};
+  };
+  EXPECT_TRUE(auf_einem_monitor(z(100, 100), zwei));
+  EXPECT_TRUE(auf_einem_monitor(z(2500, 500), zwei));
+  EXPECT_TRUE(auf_einem_monitor(z(-700, -500), zwei));  // the bottom-right corner is on screen
+  EXPECT_TRUE(auf_einem_monitor(z(-800, -600), zwei));  // a corner on the edge counts
+  EXPECT_FALSE(auf_einem_monitor(z(-801, -601), zwei));
+  EXPECT_FALSE(auf_einem_monitor(z(3200, 0), zwei));  // a monitor that is gone
+  EXPECT_FALSE(auf_einem_monitor(z(100, 100), {}));
+}
+
+}  // namespace
+}  // namespace orvel::host
