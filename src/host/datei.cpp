@@ -53,7 +53,9 @@ std::expected<std::string, std::string> ganz_lesen(const std::filesystem::path& 
   const int fd = ::open(pfad.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return std::unexpected(systemfehler(errno));
   std::string inhalt;
-  char puffer[16384];
+  struct stat info;
+  if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) inhalt.reserve(static_cast<size_t>(info.st_size));
+  char puffer[65536];
   for (;;) {
     const ssize_t n = ::read(fd, puffer, sizeof puffer);
     if (n < 0) {

@@ -28,6 +28,11 @@ size_t kopf(char* daten, size_t groesse, size_t anzahl, void* nutzer) {
   const std::string_view zeile(daten, groesse * anzahl);
   // A redirect starts a new response: forget what the previous one said.
   if (zeile.starts_with("HTTP/")) lauf.antwort.laenge.reset();
+  // Room for the announced body at once, so a large download is not copied
+  // over and over while it grows; a lying length only costs this reserve.
+  if (lauf.antwort.laenge && *lauf.antwort.laenge <= (std::uint64_t{1} << 30) &&
+      lauf.antwort.koerper.capacity() < *lauf.antwort.laenge)
+    lauf.antwort.koerper.reserve(static_cast<size_t>(*lauf.antwort.laenge));
   const size_t doppelpunkt = zeile.find(':');
   if (doppelpunkt != std::string_view::npos) {
     std::string name(zeile.substr(0, doppelpunkt));
@@ -176,6 +181,8 @@ std::expected<HttpAntwort, std::string> http_get(const std::string& url, std::st
   curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
   curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
   curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+  // Larger pieces: fewer progress calls, each of which costs a page update.
+  curl_easy_setopt(c, CURLOPT_BUFFERSIZE, 256L * 1024);
   curl_easy_setopt(c, CURLOPT_HTTPHEADER, koepfe.get());
   curl_easy_setopt(c, CURLOPT_USERAGENT, optionen.user_agent.c_str());
   curl_easy_setopt(c, CURLOPT_ERRORBUFFER, fehler);
