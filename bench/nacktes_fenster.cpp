@@ -12,8 +12,10 @@ const char* marke = nullptr;
 
 void seite(WebKitURISchemeRequest* anfrage, gpointer) {
   const auto& s = orvel::eingebettet::startseite;
-  GInputStream* strom = g_memory_input_stream_new_from_data(s.data(), static_cast<gssize>(s.size()), nullptr);
-  WebKitURISchemeResponse* antwort = webkit_uri_scheme_response_new(strom, static_cast<gint64>(s.size()));
+  GInputStream* strom =
+      g_memory_input_stream_new_from_data(s.data(), static_cast<gssize>(s.size()), nullptr);
+  WebKitURISchemeResponse* antwort =
+      webkit_uri_scheme_response_new(strom, static_cast<gint64>(s.size()));
   webkit_uri_scheme_response_set_content_type(antwort, "text/html; charset=utf-8");
   webkit_uri_scheme_request_finish_with_response(anfrage, antwort);
   g_object_unref(antwort);
@@ -35,7 +37,8 @@ int main(int argc, char** argv) {
   gtk_init(&argc, &argv);
   WebKitWebContext* kontext = webkit_web_context_get_default();
   webkit_web_context_register_uri_scheme(kontext, "orvel", seite, nullptr, nullptr);
-  webkit_security_manager_register_uri_scheme_as_secure(webkit_web_context_get_security_manager(kontext), "orvel");
+  webkit_security_manager_register_uri_scheme_as_secure(
+      webkit_web_context_get_security_manager(kontext), "orvel");
   GtkWidget* fenster = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_default_size(GTK_WINDOW(fenster), 1280, 800);
   GtkWidget* ansicht = webkit_web_view_new();

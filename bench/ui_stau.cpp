@@ -28,8 +28,8 @@ std::atomic<bool> misst{false};  // only while the workers run, not during the f
 gboolean takt(gpointer) {
   const auto jetzt = Uhr::now();
   if (misst)
-    laengster_ms =
-        std::max(laengster_ms, std::chrono::duration<double, std::milli>(jetzt - letzter).count() - 5.0);
+    laengster_ms = std::max(
+        laengster_ms, std::chrono::duration<double, std::milli>(jetzt - letzter).count() - 5.0);
   letzter = jetzt;
   if (laufend == 0) {
     gtk_main_quit();
@@ -40,8 +40,10 @@ gboolean takt(gpointer) {
 
 void status(std::string text) {
   orvel::host::gtk::im_ui_thread([text = std::move(text)] {
-    const std::string skript = "window.__orvelUpdateStatus && window.__orvelUpdateStatus(\"" + text + "\")";
-    webkit_web_view_evaluate_javascript(ansicht, skript.c_str(), -1, nullptr, nullptr, nullptr, nullptr, nullptr);
+    const std::string skript =
+        "window.__orvelUpdateStatus && window.__orvelUpdateStatus(\"" + text + "\")";
+    webkit_web_view_evaluate_javascript(ansicht, skript.c_str(), -1, nullptr, nullptr, nullptr,
+                                        nullptr, nullptr);
   });
 }
 

@@ -57,14 +57,16 @@ int main(int argc, char** argv) {
     o.ca_pem = lesen(argv[3]);
     o.user_agent = "orvel-bench";
     std::uint64_t summe = 0;
-    auto r = orvel::updater::http_get(argv[2], "application/octet-stream", o,
-                                      [&](std::size_t n, std::optional<std::uint64_t>) { summe += n; });
+    auto r =
+        orvel::updater::http_get(argv[2], "application/octet-stream", o,
+                                 [&](std::size_t n, std::optional<std::uint64_t>) { summe += n; });
     ok = r && r->status == 200 && summe == r->koerper.size();
   } else {
     std::fprintf(stderr, "Aufruf: updater-messen pruefen|laden …\n");
     return 2;
   }
-  const double sekunden = std::chrono::duration<double>(std::chrono::steady_clock::now() - anfang).count();
+  const double sekunden =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - anfang).count();
   std::printf("%s %.4f %ld\n", ok ? "ok" : "fehler", sekunden, spitze_mib());
   return ok ? 0 : 1;
 }

@@ -97,6 +97,8 @@ DASHBOARD = """<!DOCTYPE html>
    var i = szenario.indexOf(':'), art = szenario.slice(0, i), wert = szenario.slice(i + 1);
    bericht({{ ereignis: 'szenario', szenario: szenario }}).then(function () {{
    if (art === 'klick') document.getElementById(wert).click();
+   else if (art === 'strgklick') document.getElementById(wert).dispatchEvent(
+     new MouseEvent('click', {{ bubbles: true, cancelable: true, ctrlKey: true, button: 0 }}));
    else if (art === 'ort') location.href = wert;
    else if (art === 'open') window.open(wert);
    else if (art === 'installieren') var warten = setInterval(function () {{
@@ -148,6 +150,87 @@ RAHMEN = """<!DOCTYPE html>
  if (q.get('open')) setTimeout(function () { window.open('https://www.fremd.localhost/aus-rahmen'); }, 200);
 </script>
 </body></html>
+"""
+
+PRUEFUNG = """<!DOCTYPE html>
+<html lang="de"><head><meta charset="utf-8"><title>Prüfung</title></head>
+<body><p>Prüfseite der Brücke</p>
+<iframe id="gleich" src="/leer"></iframe>
+<script>
+ // Checks of the bridge script in the real window; the results go to the
+ // server as one report.
+ var e = {}, feed = [];
+ function pruefe(name, f) { try { e[name] = f() === true ? true : 'falsch'; } catch (x) { e[name] = 'Fehler: ' + x; } }
+ window.addEventListener('km:feed', function (ev) { feed.push(ev.detail); });
+ function klick(href, ziel) {
+   var a = document.createElement('a'); a.href = href; if (ziel) a.target = ziel;
+   a.textContent = href; document.body.appendChild(a);
+   var verhindert = null;
+   window.addEventListener('click', function nachher(ev) {
+     verhindert = ev.defaultPrevented; ev.preventDefault(); window.removeEventListener('click', nachher);
+   });
+   a.click();
+   return verhindert;
+ }
+ function taste(key, mods) {
+   var ev = new KeyboardEvent('keydown', Object.assign({ key: key, bubbles: true, cancelable: true }, mods));
+   document.dispatchEvent(ev);
+   return ev.defaultPrevented;
+ }
+ window.addEventListener('load', function () {
+   pruefe('marke', function () {
+     var d = window.__ORVEL_DESKTOP__;
+     return d.version === '1.0.1' && d.plattform === 'linux' && Object.keys(d).join() === 'version,plattform';
+   });
+   pruefe('api', function () {
+     var api = window.__ORVEL_HOST__;
+     try { window.__ORVEL_HOST__ = null; } catch (x) {}
+     return typeof api.invoke === 'function' && window.__ORVEL_HOST__ === api;
+   });
+   pruefe('rahmen_ohne_bruecke', function () {
+     var w = document.getElementById('gleich').contentWindow;
+     return w.__ORVEL_DESKTOP__ === undefined && typeof w.__orvelFeed === 'undefined';
+   });
+   pruefe('open_ohne_adresse', function () { return window.open() === null; });
+   pruefe('feed', function () {
+     window.__orvelFeed('Titel', '', 'Hinweis');
+     var d = feed[0];
+     return feed.length === 1 && d.title === 'Titel' && d.detail === undefined && d.hint === 'Hinweis' &&
+       d.tone === 'ok';
+   });
+   pruefe('leiste', function () {
+     window.__orvelUpdateAnzeigen('2.0.0-"x"');
+     window.__orvelUpdateAnzeigen('2.0.0-"x"');
+     var l = document.querySelectorAll('#orvel-update-leiste');
+     var leiste = l[0], knopf = leiste.querySelector('[data-install]'), zu = leiste.querySelector('[data-close]');
+     var ok = l.length === 1 && leiste.getAttribute('role') === 'status' && leiste.style.display === 'flex' &&
+       leiste.style.position === 'fixed' && leiste.style.zIndex === '2147483000' &&
+       leiste.querySelector('[data-text]').textContent ===
+         'Neue Version 2.0.0-"x" der Desktop-App ist da. Die Installation dauert etwa eine Minute, danach startet die App neu.' &&
+       !knopf.disabled && knopf.textContent === 'Jetzt installieren' && knopf.type === 'button' &&
+       zu.getAttribute('aria-label') === 'Später' && zu.title === 'Später' && zu.textContent === '×' &&
+       leiste.children[0].tagName === 'SPAN' && leiste.children[1] === knopf && leiste.children[2] === zu;
+     zu.click();
+     ok = ok && leiste.style.display === 'none';
+     window.__orvelUpdateStatus('Status');
+     return ok && leiste.style.display === 'flex' && knopf.disabled &&
+       leiste.querySelector('[data-text]').textContent === 'Status';
+   });
+   pruefe('tasten', function () {
+     return taste('r', { ctrlKey: true, altKey: true }) === false &&
+       taste('R', { ctrlKey: true, shiftKey: true }) === false &&
+       taste('u', { ctrlKey: true }) === false &&
+       taste('+', { ctrlKey: true }) === false &&
+       taste('U', { ctrlKey: true, shiftKey: true }) === true;
+   });
+   pruefe('klicks', function () {
+     return klick('javascript:void(0)') === false && klick('#anker') === false &&
+       klick('file:///etc/hostname') === false && klick('mailto:pruefung@example.com') === true &&
+       klick('https://' + location.hostname + '/seite2', '') === false;
+   });
+   fetch('/api/bericht', { method: 'POST', body: JSON.stringify({ ereignis: 'pruefung', ergebnisse: e }) });
+ });
+</script></body></html>
 """
 
 FREMD = """<!DOCTYPE html><html lang="de"><head><meta charset="utf-8"><title>Fremde Seite</title></head>
@@ -240,6 +323,12 @@ class Seiten(http.server.BaseHTTPRequestHandler):
         if not host.endswith("." + BASIS):
             return self.senden(404, "unbekannter Host", "text/plain; charset=utf-8")
         label = host[: -len(BASIS) - 1]
+        if pfad == "/api/version" and label == "fehler":
+            return self.senden(500, "kaputt", "text/plain; charset=utf-8")
+        if pfad == "/pruefung":
+            return self.senden(200, PRUEFUNG)
+        if pfad == "/leer":
+            return self.senden(200, "<p>leer</p>")
         if pfad == "/api/version":
             return self.senden(200, json.dumps({"version": self.zustand.version}),
                                "application/json")

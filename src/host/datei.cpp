@@ -31,15 +31,16 @@ bool alles_schreiben(int fd, std::string_view inhalt) {
 }  // namespace
 
 std::expected<void, std::string> atomar_schreiben(const std::filesystem::path& ziel,
-                                                  std::string_view inhalt) {
+                                                  std::string_view inhalt, unsigned modus) {
   std::string vorlage =
       (ziel.parent_path() / ("." + ziel.filename().string() + ".XXXXXX")).string();
   const int fd = ::mkostemp(vorlage.data(), O_CLOEXEC);
   if (fd < 0) return std::unexpected(systemfehler(errno));
 
-  // mkostemp creates 0600; the file is the user's own data, so it stays so.
   int fehler = 0;
-  if (!alles_schreiben(fd, inhalt) || ::fsync(fd) != 0) fehler = errno;
+  if (::fchmod(fd, static_cast<mode_t>(modus)) != 0 || !alles_schreiben(fd, inhalt) ||
+      ::fsync(fd) != 0)
+    fehler = errno;
   if (::close(fd) != 0 && fehler == 0) fehler = errno;
   if (fehler == 0 && ::rename(vorlage.c_str(), ziel.c_str()) != 0) fehler = errno;
   if (fehler != 0) {
@@ -54,7 +55,8 @@ std::expected<std::string, std::string> ganz_lesen(const std::filesystem::path& 
   if (fd < 0) return std::unexpected(systemfehler(errno));
   std::string inhalt;
   struct stat info;
-  if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) inhalt.reserve(static_cast<size_t>(info.st_size));
+  if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode))
+    inhalt.reserve(static_cast<size_t>(info.st_size));
   char puffer[65536];
   for (;;) {
     const ssize_t n = ::read(fd, puffer, sizeof puffer);

@@ -1,9 +1,5 @@
 #include "updater.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
 
@@ -150,31 +146,8 @@ std::expected<void, std::string> Updater::laden_und_installieren(
 
 std::expected<void, std::string> programm_ersetzen(const std::filesystem::path& programm,
                                                    std::span<const std::byte> daten) {
-  std::string vorlage =
-      (programm.parent_path() / ("." + programm.filename().string() + ".neu.XXXXXX")).string();
-  const int fd = ::mkostemp(vorlage.data(), O_CLOEXEC);
-  if (fd < 0) return std::unexpected(host::systemfehler(errno));
-  int fehler = 0;
-  if (::fchmod(fd, 0755) != 0) fehler = errno;
-  const auto* p = reinterpret_cast<const char*>(daten.data());
-  size_t rest = daten.size();
-  while (fehler == 0 && rest > 0) {
-    const ssize_t n = ::write(fd, p, rest);
-    if (n < 0) {
-      if (errno != EINTR) fehler = errno;
-      continue;
-    }
-    p += n;
-    rest -= static_cast<size_t>(n);
-  }
-  if (fehler == 0 && ::fsync(fd) != 0) fehler = errno;
-  if (::close(fd) != 0 && fehler == 0) fehler = errno;
-  if (fehler == 0 && ::rename(vorlage.c_str(), programm.c_str()) != 0) fehler = errno;
-  if (fehler != 0) {
-    ::unlink(vorlage.c_str());
-    return std::unexpected(host::systemfehler(fehler));
-  }
-  return {};
+  return host::atomar_schreiben(
+      programm, std::string_view(reinterpret_cast<const char*>(daten.data()), daten.size()), 0755);
 }
 
 }  // namespace orvel::updater

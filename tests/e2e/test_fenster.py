@@ -1,6 +1,7 @@
 """The real window: first start, remembered company, offline view, company
 change, and calls that must not reach the shell."""
 import os
+import subprocess
 import time
 import unittest
 
@@ -109,6 +110,28 @@ class Fenster(unittest.TestCase):
         time.sleep(1)
         self.assertEqual(self.p.log_zeilen().count("start version 1.0.1"), 1, "kein Neustart")
         self.assertFalse(os.path.exists(os.path.join(self.p.daten, "wechsel")))
+
+    def test_brueckenskript_im_echten_fenster(self):
+        self.p.firma_setzen(f"https://acme.{BASIS}/pruefung")
+        self.p.starten()
+        bericht = warten(lambda: self.p.server_ereignisse("pruefung"), was="Prüfbericht")[0]
+        self.assertEqual(bericht["ergebnisse"], {name: True for name in bericht["ergebnisse"]})
+        self.assertEqual(len(bericht["ergebnisse"]), 8)
+        warten(lambda: "mailto:pruefung@example.com" in self.p.geoeffnet(), was="mailto geöffnet")
+        self.assertEqual(self.p.geoeffnet(), ["mailto:pruefung@example.com"])
+
+    def test_jede_antwort_gilt_als_erreichbar(self):
+        self.p.firma_setzen(f"https://fehler.{BASIS}")  # answers the probe with 500
+        self.p.starten()
+        self.geladen("fehler")
+
+    def test_ohne_anzeige_endet_der_start_mit_101(self):
+        env = self.p.umgebung()
+        env.pop("DISPLAY", None)
+        env.pop("WAYLAND_DISPLAY", None)
+        r = subprocess.run([PROGRAMM], env=env, capture_output=True, text=True, timeout=30)
+        self.assertEqual(r.returncode, 101)
+        self.assertTrue(r.stderr.startswith("Orvel Dashboard konnte nicht starten: "), r.stderr)
 
     def test_unbekannte_befehle_werden_abgelehnt(self):
         for befehl, meldung in [("gibt_es_nicht", "Unbekannter Befehl „gibt_es_nicht“."),

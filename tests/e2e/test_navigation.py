@@ -27,6 +27,7 @@ FAELLE = [
      [f"navigation {FIRMA}/weiter-fremd", f"navigation blockiert {FREMD}/umgeleitet"],
      [f"{FREMD}/umgeleitet"]),
     ("klick:fremd", None, [], [f"{FREMD}/"]),
+    ("strgklick:intern", None, [], [f"{FIRMA}/seite2"]),  # the link-opening service
     ("klick:blank-fremd", None, [], [f"{FREMD}/blank"]),
     (f"open:{FREMD}/open", None, [], [f"{FREMD}/open"]),
     ("klick:mail", None, [], [f"mailto:hilfe@{BASIS}"]),
