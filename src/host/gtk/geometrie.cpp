@@ -54,6 +54,13 @@ void aktualisieren(Fenster& f, FensterZustand& z) {
   z.fullscreen = f.zustand & GDK_WINDOW_STATE_FULLSCREEN;
   z.decorated = gtk_window_get_decorated(GTK_WINDOW(f.fenster));
   z.visible = gtk_widget_get_visible(f.fenster);
+  // Maximizing can move a window more than once (the window manager's frame
+  // settles in steps), and each move shifts prev_x/prev_y: keep the place
+  // the window rested at before, which is where it returns to.
+  if (maximiert && f.normal_bekannt && positionen_moeglich()) {
+    z.prev_x = f.normal_x * skala(f);
+    z.prev_y = f.normal_y * skala(f);
+  }
   if (maximiert || minimiert) return;
   int b = 0, h = 0;
   gtk_window_get_size(GTK_WINDOW(f.fenster), &b, &h);
@@ -72,12 +79,17 @@ bool normal(const Fenster& f) {
            (GDK_WINDOW_STATE_MAXIMIZED | GDK_WINDOW_STATE_ICONIFIED | GDK_WINDOW_STATE_FULLSCREEN));
 }
 
-// The normal size, taken a moment after the window settled: a configure
-// event of a maximizing window can come before its new state does.
+// The normal size and position, taken a moment after the window settled: a
+// configure event of a maximizing window can come before its new state does.
 gboolean groesse_merken(gpointer daten) {
   auto& f = *static_cast<Fenster*>(daten);
   f.groesse_timer = 0;
   if (f.wendet_an || !normal(f)) return G_SOURCE_REMOVE;
+  if (f.position_bekannt) {
+    f.normal_x = f.pos_x;
+    f.normal_y = f.pos_y;
+    f.normal_bekannt = true;
+  }
   int b = 0, h = 0;
   gtk_window_get_size(GTK_WINDOW(f.fenster), &b, &h);
   if (b <= 0 || h <= 0) return G_SOURCE_REMOVE;

@@ -42,6 +42,9 @@ struct Fenster {
   bool position_bekannt = false;
   GdkWindowState zustand = GdkWindowState(0);
   bool wendet_an = false;
+  // The last position at which the window rested in its normal state.
+  int normal_x = 0, normal_y = 0;
+  bool normal_bekannt = false;
   guint groesse_timer = 0, anwenden_timer = 0;  // removed with the window
 
   ~Fenster() {
