@@ -48,8 +48,12 @@ class Rueckweg {
         kontext_(JSC_CONTEXT(g_object_ref(kontext))) {}
   Rueckweg(const Rueckweg&) = delete;
   ~Rueckweg() {
-    webkit_script_message_reply_unref(antwort_);
-    g_object_unref(kontext_);
+    // The last holder may be a worker thread; WebKit's objects are let go
+    // on the UI thread.
+    im_ui_thread([antwort = antwort_, kontext = kontext_] {
+      webkit_script_message_reply_unref(antwort);
+      g_object_unref(kontext);
+    });
   }
 
   static void senden(std::shared_ptr<Rueckweg> weg, std::expected<std::string, std::string> e) {
