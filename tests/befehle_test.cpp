@@ -90,6 +90,14 @@ TEST_F(Befehle, LinkOeffnen) {
   EXPECT_EQ(rufen("link_oeffnen", R"({"url": "tel:1"})"), abgelehnt(app.oeffner_fehler));
 }
 
+TEST_F(Befehle, UpdateBefehleArbeitenImHintergrund) {
+  EXPECT_EQ(rufen("update_suchen"), ok("null"));
+  EXPECT_EQ(rufen("update_suchen"), ok("null"));
+  EXPECT_EQ(app.aufgaben.size(), 2u) << "two checks side by side";
+  EXPECT_FALSE(rufen("update_installieren").has_value()) << "answered later by its task";
+  EXPECT_EQ(app.aufgaben.size(), 3u);
+}
+
 TEST_F(Befehle, FalscheAufrufeLaufenNicht) {
   const std::vector<std::pair<std::string, std::string>> faelle = {
       {"gibt_es_nicht", ""},

@@ -115,8 +115,12 @@ TEST(Einrichten, StartzeileVorDemFensterUndSkriptOhnePlatzhalter) {
   EXPECT_NE(plan.init_skript.find("1.0.1 (linux)"), std::string::npos);
   EXPECT_TRUE(test::lesen(app.log / "navigation.log").ends_with(" start version 1.0.1\n"));
 
-  app.fenster_fehler = "kein Fenster";
-  EXPECT_EQ(einrichten(app, zustand).error(), "kein Fenster");
+  EXPECT_EQ(app.aufgaben.size(), 1u) << "the update loop";
+
+  test::TestApp ohne_fenster{tmp.pfad()};
+  ohne_fenster.fenster_fehler = "kein Fenster";
+  EXPECT_EQ(einrichten(ohne_fenster, zustand).error(), "kein Fenster");
+  EXPECT_TRUE(ohne_fenster.aufgaben.empty()) << "no update check without a window";
 }
 
 }  // namespace

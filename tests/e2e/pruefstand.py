@@ -2,6 +2,7 @@
 dashboard behind its https proxy, a recording stand-in for the default
 programs, a window manager on the Xvfb display, and helpers to drive the
 window with xdotool and to read what the shell and the server saw."""
+import atexit
 import json
 import os
 import shutil
@@ -36,6 +37,7 @@ def fenstermanager():
     if _openbox is None and shutil.which("openbox"):
         _openbox = subprocess.Popen(["openbox"], stdout=subprocess.DEVNULL,
                                     stderr=subprocess.DEVNULL)
+        atexit.register(lambda: (_openbox.terminate(), _openbox.wait()))
         time.sleep(0.5)
 
 
@@ -115,6 +117,11 @@ class Pruefstand:
             self.server.wait(5)
             self.server = None
 
+    def __del__(self):
+        for p in self.shells:
+            if p.poll() is None:
+                p.kill()
+
     # --- the shell -------------------------------------------------------
     def starten(self, *argumente):
         ausgabe = open(os.path.join(self.tmp, f"shell-{len(self.shells)}.txt"), "w")
@@ -127,10 +134,11 @@ class Pruefstand:
         for p in self.shells:
             if p.poll() is None:
                 p.terminate()
-                try:
-                    p.wait(5)
-                except subprocess.TimeoutExpired:
-                    p.kill()
+            try:
+                p.wait(5)
+            except subprocess.TimeoutExpired:
+                p.kill()
+                p.wait()
         self.shells = []
 
     def aufraeumen(self):
