@@ -182,7 +182,7 @@ std::expected<HttpAntwort, std::string> http_get(const std::string& url, std::st
   curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
   curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
   // Larger pieces: fewer progress calls, each of which costs a page update.
-  curl_easy_setopt(c, CURLOPT_BUFFERSIZE, 256L * 1024);
+  curl_easy_setopt(c, CURLOPT_BUFFERSIZE, 1024L * 1024);
   curl_easy_setopt(c, CURLOPT_HTTPHEADER, koepfe.get());
   curl_easy_setopt(c, CURLOPT_USERAGENT, optionen.user_agent.c_str());
   curl_easy_setopt(c, CURLOPT_ERRORBUFFER, fehler);
