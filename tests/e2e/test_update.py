@@ -60,6 +60,18 @@ class Update(unittest.TestCase):
                                 if (e.get("desktop") or {}).get("version") == "1.0.2"], was="1.0.2")
         self.assertEqual(seite[0]["anzeige"], "Läuft als Desktop-App 1.0.2")
 
+    def test_strg_umschalt_u_ohne_update_meldet_sich(self):
+        self.veroeffentlichen("1.0.1")
+        self.p.firma_setzen(f"https://acme.{BASIS}")
+        self.p.starten()
+        warten(lambda: self.p.server_ereignisse("geladen"), was="Dashboard")
+        self.p.tasten("ctrl+shift+u")
+        meldung = warten(lambda: self.p.server_ereignisse("feed"), was="Meldung")[0]["detail"]
+        self.assertEqual(meldung, {"title": "Desktop-App ist aktuell", "detail": "Version 1.0.1",
+                                   "hint": "Der Inhalt des Dashboards aktualisiert sich ohnehin von selbst.",
+                                   "tone": "ok"})
+        self.assertEqual(self.leiste(), [])
+
     def test_falsch_signierte_version_wird_abgelehnt(self):
         self.veroeffentlichen("1.0.2", kommentar_version="1.0.3")
         self.p.firma_setzen(f"https://acme.{BASIS}/?szenario=installieren:")
