@@ -8,16 +8,13 @@
 
 #include "firmen_speicher.h"
 #include "regeln.h"
+#include "seitenaufruf.h"
 #include "update.h"
 
 namespace orvel::shell {
 namespace {
 
 using json = nlohmann::json;
-
-std::string json_string(std::string_view text) {
-  return json(std::string(text)).dump(-1, ' ', false, json::error_handler_t::replace);
-}
 
 JsonText null() { return {"null"}; }
 
@@ -32,7 +29,7 @@ void firma_setzen(host::App& app, Zustand&, const std::string& eingabe, const An
   if (!url) return antwort(std::unexpected(url.error()));
   if (auto gespeichert = firma_speichern(app, *url); !gespeichert)
     return antwort(std::unexpected(gespeichert.error()));
-  antwort(JsonText{json_string(*url)});
+  antwort(JsonText{json_text(*url)});
 }
 
 void link_oeffnen(host::App& app, Zustand&, const std::string& url, const Antwort& antwort) {
@@ -97,8 +94,8 @@ std::expected<std::string, std::string> pruefen(const Befehl& befehl, std::strin
 
 std::string start_modus_json(const std::optional<std::string>& url, bool wechsel,
                              std::string_view version) {
-  return "{\"url\":" + (url ? json_string(*url) : std::string("null")) +
-         ",\"wechsel\":" + (wechsel ? "true" : "false") + ",\"version\":" + json_string(version) +
+  return "{\"url\":" + (url ? json_text(*url) : std::string("null")) +
+         ",\"wechsel\":" + (wechsel ? "true" : "false") + ",\"version\":" + json_text(version) +
          "}";
 }
 

@@ -39,13 +39,16 @@ class Geometrie(unittest.TestCase):
         with open(self.p.geometrie_datei) as f:
             self.assertTrue(f.read().startswith('{\n  "main": {\n    "width": 1280,'))
 
+    def platzieren(self, fid, breite, hoehe, x, y):
+        """Resizes and moves the window as a user would; gives where it ended up."""
+        subprocess.run(["xdotool", "windowsize", "--sync", fid, str(breite), str(hoehe)], check=True)
+        subprocess.run(["xdotool", "windowmove", "--sync", fid, str(x), str(y)], check=True)
+        time.sleep(0.5)
+        return self.p.geometrie()
+
     def test_verschoben_und_vergroessert_kommt_dort_wieder(self):
         shell = self.starten()
-        fid = self.p.fenster()[0]
-        subprocess.run(["xdotool", "windowsize", "--sync", fid, "1100", "750"], check=True)
-        subprocess.run(["xdotool", "windowmove", "--sync", fid, "130", "90"], check=True)
-        time.sleep(0.5)
-        vorher = self.p.geometrie()
+        vorher = self.platzieren(self.p.fenster()[0], 1100, 750, 130, 90)
         self.p.schliessen(shell)
         self.starten()
         self.assertEqual(self.p.geometrie(), vorher)
@@ -54,10 +57,7 @@ class Geometrie(unittest.TestCase):
     def test_maximiert_geschlossen_oeffnet_maximiert(self):
         shell = self.starten()
         fid = self.p.fenster()[0]
-        subprocess.run(["xdotool", "windowsize", "--sync", fid, "1050", "720"], check=True)
-        subprocess.run(["xdotool", "windowmove", "--sync", fid, "200", "120"], check=True)
-        time.sleep(0.5)
-        normal = self.p.geometrie()
+        normal = self.platzieren(fid, 1050, 720, 200, 120)
         self.maximieren(fid, True)
         warten(lambda: self.p.geometrie()["WIDTH"] > 1500, was="maximiert")
         self.p.schliessen(shell)

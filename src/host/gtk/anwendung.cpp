@@ -90,9 +90,10 @@ std::expected<void, std::string> Anwendung::bauen() {
     return std::unexpected("keine grafische Anzeige erreichbar (DISPLAY oder WAYLAND_DISPLAY)");
   g_set_prgname(std::string(konfiguration::paket_name).c_str());
   g_set_application_name(std::string(konfiguration::produkt_name).c_str());
-  auto kontext = kontext_bauen(*this);
+  auto kontext = kontext_bauen();
   if (!kontext) return std::unexpected(kontext.error());
   innen_->kontext = std::move(*kontext);
+  downloads_verbinden(*innen_);
   geometrie_laden(*innen_);
   return {};
 }
@@ -205,7 +206,7 @@ std::expected<void, std::string> Anwendung::fenster_bauen(const FensterBauplan& 
   f.fenster = fenster;
   f.ansicht = ansicht;
   f.plan = plan;
-  signale_verbinden(*innen_, f);
+  signale_verbinden(f);
   geometrie_verbinden(f);
   geometrie_anwenden(f);
   webkit_web_view_load_uri(ansicht, plan.inhalt.c_str());

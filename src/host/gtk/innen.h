@@ -69,7 +69,7 @@ struct Anwendung::Innen {
 
 // Builds the web context: data folders, the built-in scheme, trusted test
 // certificates. The error is the host's description.
-std::expected<GPtr<WebKitWebContext>, std::string> kontext_bauen(const App& app);
+std::expected<GPtr<WebKitWebContext>, std::string> kontext_bauen();
 
 // Installs the bridge script, the page API and the door on a fresh content
 // manager for the window `label`.
@@ -84,7 +84,9 @@ void geometrie_angewendet(Fenster& fenster);
 void geometrie_verbinden(Fenster& fenster);
 void geometrie_sichern(Anwendung::Innen& innen);
 
-// Connects the navigation guard, the page-load events and the downloads.
-void signale_verbinden(Anwendung::Innen& innen, Fenster& fenster);
+// Connects the navigation guard and the page-load events of a window.
+void signale_verbinden(Fenster& fenster);
+// Routes the engine's downloads to the window that started them.
+void downloads_verbinden(Anwendung::Innen& innen);
 
 }  // namespace orvel::host::gtk

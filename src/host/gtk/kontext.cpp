@@ -40,7 +40,7 @@ void eigene_seite(WebKitURISchemeRequest* anfrage, gpointer) {
 
 }  // namespace
 
-std::expected<GPtr<WebKitWebContext>, std::string> kontext_bauen(const App& /*app*/) {
+std::expected<GPtr<WebKitWebContext>, std::string> kontext_bauen() {
   const auto lokal = lokaler_ordner(konfiguration::kennung);
   if (!lokal) return std::unexpected(lokal.error());
   const char* cache_basis = g_get_user_cache_dir();

@@ -183,7 +183,7 @@ void download_begonnen(WebKitWebContext*, WebKitDownload* download, gpointer dat
 
 }  // namespace
 
-void signale_verbinden(Anwendung::Innen& innen, Fenster& f) {
+void signale_verbinden(Fenster& f) {
   if (f.plan.navigation && f.plan.darf_zeigen) {
     g_signal_connect(f.ansicht, "decide-policy", G_CALLBACK(entscheiden), &f);
     g_signal_connect(f.ansicht, "create", G_CALLBACK(erzeugen), &f);
@@ -192,12 +192,10 @@ void signale_verbinden(Anwendung::Innen& innen, Fenster& f) {
     g_signal_connect(f.ansicht, "load-changed", G_CALLBACK(laden), &f);
     g_signal_connect(f.ansicht, "load-failed", G_CALLBACK(fehlgeschlagen), &f);
   }
-  static bool downloads_verbunden = false;
-  if (!downloads_verbunden) {
-    g_signal_connect(innen.kontext.get(), "download-started", G_CALLBACK(download_begonnen),
-                     &innen);
-    downloads_verbunden = true;
-  }
+}
+
+void downloads_verbinden(Anwendung::Innen& innen) {
+  g_signal_connect(innen.kontext.get(), "download-started", G_CALLBACK(download_begonnen), &innen);
 }
 
 }  // namespace orvel::host::gtk
