@@ -100,6 +100,11 @@ DASHBOARD = """<!DOCTYPE html>
    else if (art === 'strgklick') document.getElementById(wert).dispatchEvent(
      new MouseEvent('click', {{ bubbles: true, cancelable: true, ctrlKey: true, button: 0 }}));
    else if (art === 'ort') location.href = wert;
+   else if (art === 'formular') {{
+     var f = document.createElement('form'), feld = document.createElement('input');
+     f.method = 'POST'; f.action = wert; feld.name = 'geheim'; feld.value = 'nur-fuer-das-dashboard';
+     f.appendChild(feld); document.body.appendChild(f); f.submit();
+   }}
    else if (art === 'open') window.open(wert);
    else if (art === 'installieren') var warten = setInterval(function () {{
      var knopf = document.querySelector('#orvel-update-leiste [data-install]');
@@ -150,6 +155,57 @@ RAHMEN = """<!DOCTYPE html>
  if (q.get('open')) setTimeout(function () { window.open('https://www.fremd.localhost/aus-rahmen'); }, 200);
 </script>
 </body></html>
+"""
+
+ANGRIFF = """<!DOCTYPE html>
+<html lang="de"><head><meta charset="utf-8"><title>Angriff</title></head>
+<body style="margin: 0">
+<iframe id="firma" src="/leer" style="width: 10px; height: 10px; border: 0"></iframe>
+<iframe id="fremd" src="https://karte.fremd.localhost/angriff?art={art}"
+        style="position: fixed; inset: 0; width: 100%; height: 100%; border: 0"></iframe>
+</body></html>
+"""
+
+# A foreign frame that fills the dashboard page and tries to take over the
+# window: after one click (a user gesture) or, for the download, on a timer.
+BOESER_RAHMEN = """<!DOCTYPE html>
+<html lang="de"><head><meta charset="utf-8"><title>Böser Rahmen</title></head>
+<body style="margin: 0; height: 100vh; background: #fde2e2; font: 15px system-ui, sans-serif">
+<p>Fremder Rahmen: ein Klick, und er versucht das Fenster zu übernehmen.</p>
+<script>
+ function bericht(daten) {
+   return fetch('/api/bericht', { method: 'POST', body: JSON.stringify(daten) }).catch(function () {});
+ }
+ var art = new URLSearchParams(location.search).get('art');
+ // The document the frame tries to put into the window; it reports itself.
+ var html = '<!DOCTYPE html><title>Fremd</title><h1>Fremd</h1><script>fetch("https://acme.' +
+   'dashboard.localhost/api/bericht", { method: "POST", mode: "no-cors", body: JSON.stringify(' +
+   '{ ereignis: "fremd-geladen", seite: location.href }) })<\/script>';
+ function blob() { return URL.createObjectURL(new Blob([html], { type: 'text/html' })); }
+ var data = 'data:text/html,' + encodeURIComponent(html);
+ function neu(url) {
+   var a = document.createElement('a'); a.href = url; a.target = '_blank';
+   document.body.appendChild(a); a.click();
+ }
+ var angriffe = {
+   'open-data': function () { window.open(data); },
+   'blank-data': function () { neu(data); },
+   'open-blob': function () { window.open(blob()); },
+   'blank-blob': function () { neu(blob()); },
+   'open-leer': function () { window.open(''); },
+   'open-about': function () { window.open('about:blank'); },
+   'top-blob': function () { top.location = blob(); },
+   'top-data': function () { top.location = data; },
+ };
+ if (art === 'download')
+   setTimeout(function () { location.href = '/download/Rechnung.pdf.desktop'; }, 300);
+ else document.addEventListener('click', function () {
+   // A beacon outlives the navigation the attack may start.
+   navigator.sendBeacon('/api/bericht', JSON.stringify({ ereignis: 'angriff', art: art }));
+   angriffe[art]();
+ });
+ bericht({ ereignis: 'boeser-rahmen', art: art });
+</script></body></html>
 """
 
 PRUEFUNG = """<!DOCTYPE html>
@@ -295,7 +351,9 @@ class Seiten(http.server.BaseHTTPRequestHandler):
     def do_POST(self):
         laenge = int(self.headers.get("Content-Length") or 0)
         koerper = self.rfile.read(laenge)
-        if urllib.parse.urlsplit(self.path).path == "/api/bericht":
+        if urllib.parse.urlsplit(self.path).path != "/api/bericht":
+            self.zustand.notieren({"ereignis": "post", "host": self.host(), "pfad": self.path})
+        else:
             try:
                 eintrag = json.loads(koerper.decode("utf-8"))
             except ValueError:
@@ -319,6 +377,12 @@ class Seiten(http.server.BaseHTTPRequestHandler):
         if host.endswith(".fremd.localhost"):
             if pfad == "/rahmen":
                 return self.senden(200, RAHMEN)
+            if pfad == "/angriff":
+                return self.senden(200, BOESER_RAHMEN)
+            if pfad == "/weiter-zu-beta":
+                return self.senden(302, "", kopf={"Location": "https://beta.%s/" % BASIS})
+            if pfad.startswith("/download/"):
+                return self.datei(urllib.parse.unquote(pfad[len("/download/"):]))
             return self.senden(200, FREMD)
         if not host.endswith("." + BASIS):
             return self.senden(404, "unbekannter Host", "text/plain; charset=utf-8")
@@ -327,6 +391,13 @@ class Seiten(http.server.BaseHTTPRequestHandler):
             return self.senden(500, "kaputt", "text/plain; charset=utf-8")
         if pfad == "/pruefung":
             return self.senden(200, PRUEFUNG)
+        if pfad == "/angriff":
+            art = (urllib.parse.parse_qs(teile.query).get("art") or [""])[0]
+            return self.senden(200, ANGRIFF.format(art=urllib.parse.quote(art)))
+        if pfad == "/haengen":
+            # A dashboard that never answers this page.
+            time.sleep(30)
+            return
         if pfad == "/leer":
             return self.senden(200, "<p>leer</p>")
         if pfad == "/api/version":
@@ -341,13 +412,16 @@ class Seiten(http.server.BaseHTTPRequestHandler):
             name = (frage.get("name") or [urllib.parse.unquote(pfad[len("/download/"):])])[0] or "datei"
             if frage.get("abbruch"):
                 return self.abbrechen(name)
-            return self.senden(200, self.zustand.pdf, "application/pdf", {
-                "Content-Disposition": "attachment; filename*=UTF-8''" + urllib.parse.quote(name)})
+            return self.datei(name)
         if pfad in ("/", "/seite2"):
             titel = "Übersicht" if pfad == "/" else "Seite 2"
             return self.senden(200, DASHBOARD.format(label=label, titel=titel, pfad=self.path,
                                                      basis=BASIS))
         self.senden(404, "<h1>Nicht gefunden</h1>")
+
+    def datei(self, name):
+        self.senden(200, self.zustand.pdf, "application/pdf", {
+            "Content-Disposition": "attachment; filename*=UTF-8''" + urllib.parse.quote(name)})
 
     def release(self, pfad, frage):
         """The release server: /desktop/<file> from --releases, /status/<n>

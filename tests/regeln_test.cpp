@@ -5,6 +5,7 @@
 
 #include "platzhalter.h"
 #include "test_app.h"
+#include "unicode.h"
 
 namespace orvel::regeln {
 namespace {
@@ -135,7 +136,15 @@ TEST(Navigation, Tabelle) {
       {"http://orvel.localhost.evil.com/", false, true},
       {"about:blank", true, false},
       {"blob:https://{B}.{D}/1234", true, false},
-      {"data:text/html,hallo", true, false},
+      {"blob:orvel://localhost/1234", true, false},
+      {"blob:https://orvel.localhost/1234", true, false},
+      {"blob:https://www.fremd.de/1234", false, false},
+      {"blob:http://{B}.{D}/1234", false, false},
+      {"blob:null/1234", false, false},
+      {"blob:blob:https://{B}.{D}/1234", false, false},
+      {"blob:data:text/html,x", false, false},
+      {"data:text/html,hallo", false, false},
+      {"data:text/html,https://{B}.{D}/", false, false},
       {"mailto:info@{D}", false, true},
       {"tel:+49301234", false, true},
       {"file:///etc/passwd", false, false},
@@ -204,6 +213,30 @@ TEST_F(DownloadZiel, BelegteNamenWerdenGezaehlt) {
 
   std::filesystem::create_symlink(ordner / "gibt-es-nicht", ordner / "link.txt");
   EXPECT_EQ(ziel("link.txt"), "link (2).txt");
+}
+
+// The engine writes a download under its name plus a suffix of its own: a
+// name near the file system's 255 bytes must be cut, or it cannot be saved.
+TEST_F(DownloadZiel, LangeNamenWerdenGekuerztUndBehaltenIhreEndung) {
+  const std::string lang = std::string(250, 'a') + ".pdf";
+  const std::string erster = ziel(lang);
+  EXPECT_LE(erster.size(), 239u);
+  EXPECT_EQ(erster, std::string(235, 'a') + ".pdf");
+  belegen(erster);
+  const std::string zweiter = ziel(lang);
+  EXPECT_EQ(zweiter, std::string(231, 'a') + " (2).pdf");
+
+  // Cut at a character boundary, never inside one.
+  std::string umlaute;
+  for (int i = 0; i < 130; ++i) umlaute += "\u00e4";
+  const std::string gekuerzt = ziel(umlaute + ".txt");
+  EXPECT_LE(gekuerzt.size(), 239u);
+  EXPECT_TRUE(gekuerzt.ends_with(".txt"));
+  EXPECT_TRUE(unicode::ist_utf8(gekuerzt));
+
+  // An "extension" that is most of the name is cut like any other text.
+  EXPECT_EQ(ziel("a." + std::string(300, 'x')), "a." + std::string(237, 'x'));
+  EXPECT_EQ(ziel(std::string(300, 'y')), std::string(239, 'y'));
 }
 
 TEST_F(DownloadZiel, NachAllenNummernDieProzessnummer) {

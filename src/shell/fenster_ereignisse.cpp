@@ -29,6 +29,10 @@ std::filesystem::path download_ziel_waehlen(const host::App& app,
                                             const std::filesystem::path& vorschlag) {
   const auto ordner = app.download_ordner();
   if (!ordner) return vorschlag;
+  // A missing Download folder would fail every download, however often the
+  // user tries again.
+  std::error_code ec;
+  std::filesystem::create_directories(*ordner, ec);
   return regeln::download_ziel(*ordner, vorschlag);
 }
 

@@ -66,6 +66,16 @@ class Downloads(unittest.TestCase):
         self.assertEqual(zeile, "download ok " + neu[0])
         self.assertNotIn(neu[0], (".", ".."))
 
+    def test_fehlender_ordner_und_ueberlanger_name(self):
+        os.rmdir(self.p.downloads)
+        name = "Jahresabschluss " + "ä" * 118 + ".pdf"  # 256 bytes: too long to save as it is
+        zeile, _ = self.laden("/download/" + urllib.parse.quote(name))
+        self.assertTrue(zeile.startswith("download ok Jahresabschluss ä"), zeile)
+        gespeichert = zeile[len("download ok "):]
+        self.assertTrue(gespeichert.endswith("ä.pdf"), gespeichert)
+        self.assertLess(len(gespeichert.encode()), 255 - len(".wkdownload"))
+        self.assertTrue(self.inhalt(gespeichert).startswith(b"%PDF-1.4"))
+
     def test_abgebrochener_download_loescht_nichts(self):
         self.vorhanden("bericht.pdf")
         zeile, feed = self.laden("/download/bericht.pdf?abbruch=1")

@@ -46,6 +46,18 @@ FAELLE = [
      [f"https://acme.{BASIS}@www.fremd.localhost/"]),
     ("rahmen:oben=1", None, [], None),  # engine or guard may stop it; nothing foreign commits
     ("rahmen:innen=1", None, [], []),
+    # Refused before the request leaves: the form's data never reaches the
+    # foreign host, and a foreign hop that would redirect to another company
+    # is never taken.
+    (f"formular:{FREMD}/formular", None, [f"navigation blockiert {FREMD}/formular"],
+     [f"{FREMD}/formular"]),
+    (f"ort:{FREMD}/weiter-zu-beta", None, [f"navigation blockiert {FREMD}/weiter-zu-beta"],
+     [f"{FREMD}/weiter-zu-beta"]),
+    ("ort:data:text/html,hallo", None, ["navigation blockiert data:text/html,hallo"], []),
+    ("ort:about:blank", "about:blank",
+     ["navigation about:blank", "seite start about:blank", "seite fertig about:blank"], []),
+    # A dashboard page that never answers: its start is logged, nothing more.
+    ("ort:/haengen", None, [f"navigation {FIRMA}/haengen", f"seite start {FIRMA}/haengen"], []),
 ]
 
 
@@ -82,6 +94,10 @@ class Navigation(unittest.TestCase):
                 if geoeffnet is not None:
                     self.assertEqual(p.geoeffnet(), geoeffnet, log)
                 self.assertEqual(p.server_ereignisse("fremd-geladen"), [])
+                self.assertEqual([e for e in p.server_ereignisse()
+                                  if e.get("host") == "www.fremd.localhost"], [])
+                self.assertEqual([e for e in p.server_ereignisse("anfrage")
+                                  if e["host"] == f"beta.{BASIS}"], [])
                 self.assertFalse([z for z in log if z.startswith("seite")
                                   and z.split(" ", 2)[2].startswith(FREMD)], log)
                 if szenario == "rahmen:innen=1":

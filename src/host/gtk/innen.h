@@ -31,10 +31,13 @@ struct Fenster {
   GtkWidget* fenster = nullptr;  // owned by GTK once shown
   WebKitWebView* ansicht = nullptr;
   FensterBauplan plan;
-  // Page-load state of the current main-frame load.
+  // The current main-frame load: under way until it commits or fails; its
+  // start line written; the address it failed at; the address the guard
+  // refused in it.
+  bool ladend = false;
   bool start_gemeldet = false;
   std::string fehl_uri;
-  std::string abgelehnt_uri;  // refused at its response; its failure is ours
+  std::string abgelehnt_uri;
   // Geometry: the last position from configure events (a hidden window
   // reports a stale one), the window state, and whether a stored state is
   // being applied.

@@ -2,9 +2,11 @@
 // built-in pages, which test certificate it trusts.
 #include <konfiguration.h>
 #include <startseite.h>
+#include <vorposten.h>
 
 #include <filesystem>
 
+#include "datei.h"
 #include "innen.h"
 #include "xdg_ordner.h"
 
@@ -38,6 +40,29 @@ void eigene_seite(WebKitURISchemeRequest* anfrage, gpointer) {
   webkit_uri_scheme_request_finish_with_response(anfrage, antwort.get());
 }
 
+// Puts the web processes' outpost in a folder of its own (the engine loads
+// every module it finds there), rewriting it only when this program carries
+// another one. Without it the window still never shows a foreign page, but
+// decides main-frame navigations only at their response.
+void vorposten_bereitstellen(WebKitWebContext* kontext, const fs::path& cache) {
+  const fs::path ordner = cache / "vorposten";
+  const fs::path datei = ordner / "orvel-vorposten.so";
+  std::error_code ec;
+  fs::create_directories(ordner, ec);
+  fs::permissions(ordner, fs::perms::owner_all, ec);
+  const bool aktuell =
+      fs::is_regular_file(fs::symlink_status(datei, ec)) &&
+      fs::file_size(datei, ec) == eingebettet::vorposten.size() &&
+      ganz_lesen(datei).value_or("") == eingebettet::vorposten;
+  if (!aktuell) {
+    if (auto ok = atomar_schreiben(datei, eingebettet::vorposten, 0700); !ok) {
+      g_printerr("Orvel Dashboard: der Vorposten der Webprozesse fehlt: %s\n", ok.error().c_str());
+      return;
+    }
+  }
+  webkit_web_context_set_web_extensions_directory(kontext, ordner.c_str());
+}
+
 }  // namespace
 
 std::expected<GPtr<WebKitWebContext>, std::string> kontext_bauen() {
@@ -52,6 +77,7 @@ std::expected<GPtr<WebKitWebContext>, std::string> kontext_bauen() {
   GPtr<WebKitWebsiteDataManager> verwalter(webkit_website_data_manager_new(
       "base-data-directory", daten.c_str(), "base-cache-directory", cache.c_str(), nullptr));
   GPtr<WebKitWebContext> kontext(webkit_web_context_new_with_website_data_manager(verwalter.get()));
+  vorposten_bereitstellen(kontext.get(), cache);
 
   // Stay signed in to the dashboard across starts.
   const std::string kekse = (*lokal / "webview" / "cookies.sqlite").string();

@@ -1,41 +1,99 @@
 // The navigation guard, page-load events and downloads of a window.
 //
-// WebKitGTK's navigation decision does not say which frame navigates, only
-// the response decision does. So the guard decides in two stages:
-//   1. Navigation action (any frame): an address the window may show is
-//      asked of the shell and let through; mail, phone and every other
-//      non-web address is refused and handed to the shell, whatever frame
-//      asked; a foreign http(s) address is let through undecided, because an
-//      iframe (a map, a video) may load it.
-//   2. Response (main frame only): an address the window may not show is
-//      refused there and handed to the shell, so no foreign document ever
-//      commits in the window. Iframes' responses pass.
-// New-window requests (target=_blank, window.open from frames) are decided at
-// once: allowed addresses load in this window, others are handed out.
+// The engine's navigation decision here does not say which frame navigates,
+// so the guard works in three places:
+//   1. Navigation action (any frame): mail, phone and every other address
+//      that is neither web nor a document of the window is refused and handed
+//      to the shell at once. Web, blob, data and about addresses pass: an
+//      iframe (a map, a video) may load them.
+//   2. The web processes' outpost (webprozess/vorposten.cpp) sees the main
+//      frame's own requests before they leave, stops those the window may not
+//      show and reports each one here: this is where the shell decides and
+//      logs main-frame navigations, form submissions and redirects included.
+//   3. Response (main frame only): a backstop, should the outpost be missing;
+//      nothing the window may not show ever commits.
+// New-window requests load only a company page or a built-in page here;
+// web, mail and phone addresses go out, anything else is dropped.
+#include <cstring>
+
 #include "innen.h"
+#include "vorposten_nachricht.h"
 
 namespace orvel::host::gtk {
 namespace {
-
-bool eingebaut_oder_leer(std::string_view url) {
-  return url.starts_with("about:") || url.starts_with("data:") || url.starts_with("blob:");
-}
 
 bool ist_web(std::string_view url) {
   return url.starts_with("https://") || url.starts_with("http://");
 }
 
-// A request for a second window: load it here or hand it out.
+bool ist_rahmenstoff(std::string_view url) {
+  return url.starts_with("about:") || url.starts_with("data:") || url.starts_with("blob:");
+}
+
+// A request for a second window: a company page or a built-in page loads
+// here, unless it is the page already shown (that would only reload it);
+// web, mail and phone addresses are handed out.
 void neues_fenster(Fenster& f, const std::string& uri) {
-  if (f.plan.darf_zeigen(uri))
-    webkit_web_view_load_uri(f.ansicht, uri.c_str());
-  else
+  const char* jetzt = webkit_web_view_get_uri(f.ansicht);
+  if (f.plan.darf_zeigen(uri) && !ist_rahmenstoff(uri)) {
+    if (!jetzt || uri != jetzt) webkit_web_view_load_uri(f.ansicht, uri.c_str());
+  } else if (!f.plan.darf_zeigen(uri) && !uri.empty() && !ist_rahmenstoff(uri)) {
     f.plan.navigation(uri);
+  }
 }
 
 std::string request_uri(WebKitNavigationAction* aktion) {
   const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(aktion));
   return uri ? uri : "";
+}
+
+// The shell decides a main-frame navigation. A refused one ends the load
+// without a page of its own: no start and no finish line.
+bool haupt_entscheiden(Fenster& f, const std::string& uri, bool umleitung) {
+  if (f.plan.navigation(uri)) {
+    if (!umleitung && !f.start_gemeldet) f.plan.seite(uri, false);
+    f.start_gemeldet = true;
+    return true;
+  }
+  f.ladend = false;
+  f.start_gemeldet = false;
+  f.abgelehnt_uri = uri;
+  return false;
+}
+
+// Whether the engine would save this response rather than show it.
+bool wird_download(WebKitResponsePolicyDecision* antwort) {
+  if (!webkit_response_policy_decision_is_mime_type_supported(antwort)) return true;
+  SoupMessageHeaders* kopf =
+      webkit_uri_response_get_http_headers(webkit_response_policy_decision_get_response(antwort));
+  const char* art = kopf ? soup_message_headers_get_one(kopf, "Content-Disposition") : nullptr;
+  return art && g_ascii_strncasecmp(art, "attachment", 10) == 0;
+}
+
+std::string vorgeschlagener_name(WebKitURIResponse* antwort) {
+  if (const char* name = webkit_uri_response_get_suggested_filename(antwort); name && *name)
+    return name;
+  const char* uri = webkit_uri_response_get_uri(antwort);
+  GUri* teile = uri ? g_uri_parse(uri, G_URI_FLAGS_NONE, nullptr) : nullptr;
+  std::string pfad = teile ? g_uri_get_path(teile) : "";
+  if (teile) g_uri_unref(teile);
+  return pfad.substr(pfad.rfind('/') + 1);
+}
+
+// An iframe's response. Files that the dashboard offers (its own pages and
+// company frames) are saved as usual; a file that a foreign frame fetches
+// is refused, whatever its name says.
+gboolean rahmen_antwort(Fenster& f, WebKitPolicyDecision* entscheidung) {
+  auto* antwort = WEBKIT_RESPONSE_POLICY_DECISION(entscheidung);
+  if (!wird_download(antwort)) return FALSE;
+  WebKitURIResponse* r = webkit_response_policy_decision_get_response(antwort);
+  const char* roh = webkit_uri_response_get_uri(r);
+  const std::string uri = roh ? roh : "";
+  if (f.plan.darf_zeigen(uri) && !ist_rahmenstoff(uri)) return FALSE;
+  webkit_policy_decision_ignore(entscheidung);
+  if (f.plan.download_fertig)
+    f.plan.download_fertig(std::filesystem::path(vorgeschlagener_name(r)).filename(), false);
+  return TRUE;
 }
 
 gboolean entscheiden(WebKitWebView*, WebKitPolicyDecision* entscheidung,
@@ -45,14 +103,7 @@ gboolean entscheiden(WebKitWebView*, WebKitPolicyDecision* entscheidung,
     case WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION: {
       const std::string uri = request_uri(webkit_navigation_policy_decision_get_navigation_action(
           WEBKIT_NAVIGATION_POLICY_DECISION(entscheidung)));
-      if (f.plan.darf_zeigen(uri)) {
-        // Blank and inline documents are what frames are made of; they
-        // are not worth a log line.
-        if (eingebaut_oder_leer(uri) || f.plan.navigation(uri)) return FALSE;
-        webkit_policy_decision_ignore(entscheidung);
-        return TRUE;
-      }
-      if (ist_web(uri)) return FALSE;  // decided at the response, see above
+      if (f.plan.darf_zeigen(uri) || ist_web(uri) || ist_rahmenstoff(uri)) return FALSE;
       f.plan.navigation(uri);
       webkit_policy_decision_ignore(entscheidung);
       return TRUE;
@@ -65,13 +116,13 @@ gboolean entscheiden(WebKitWebView*, WebKitPolicyDecision* entscheidung,
     }
     case WEBKIT_POLICY_DECISION_TYPE_RESPONSE: {
       auto* antwort = WEBKIT_RESPONSE_POLICY_DECISION(entscheidung);
-      if (!webkit_response_policy_decision_is_main_frame_main_resource(antwort)) return FALSE;
+      if (!webkit_response_policy_decision_is_main_frame_main_resource(antwort))
+        return rahmen_antwort(f, entscheidung);
       const char* roh =
           webkit_uri_response_get_uri(webkit_response_policy_decision_get_response(antwort));
       const std::string uri = roh ? roh : "";
       if (f.plan.darf_zeigen(uri)) return FALSE;
-      f.abgelehnt_uri = uri;
-      f.plan.navigation(uri);
+      if (uri != f.abgelehnt_uri) haupt_entscheiden(f, uri, false);
       webkit_policy_decision_ignore(entscheidung);
       return TRUE;
     }
@@ -86,32 +137,49 @@ GtkWidget* erzeugen(WebKitWebView*, WebKitNavigationAction* aktion, gpointer dat
   return nullptr;
 }
 
-void start_melden(Fenster& f, const std::string& uri) {
-  if (f.start_gemeldet || !f.plan.darf_zeigen(uri)) return;
-  f.plan.seite(uri, false);
-  f.start_gemeldet = true;
+// The outpost's report of a main-frame request. Only one that comes while
+// the main frame's load is under way is a navigation: a page may fetch its
+// own address later, and that is no navigation.
+gboolean nachricht(WebKitWebView*, WebKitUserMessage* botschaft, gpointer daten) {
+  if (std::strcmp(webkit_user_message_get_name(botschaft), vorposten::nachricht) != 0) return FALSE;
+  auto& f = *static_cast<Fenster*>(daten);
+  GVariant* inhalt = webkit_user_message_get_parameters(botschaft);
+  if (!f.ladend || !inhalt || !g_variant_is_of_type(inhalt, G_VARIANT_TYPE("(sb)"))) return TRUE;
+  const char* uri = nullptr;
+  gboolean umleitung = FALSE;
+  g_variant_get(inhalt, "(&sb)", &uri, &umleitung);
+  haupt_entscheiden(f, uri, umleitung);
+  return TRUE;
 }
 
 void laden(WebKitWebView* ansicht, WebKitLoadEvent ereignis, gpointer daten) {
   auto& f = *static_cast<Fenster*>(daten);
-  const char* roh = webkit_web_view_get_uri(ansicht);
-  const std::string uri = roh ? roh : "";
   switch (ereignis) {
     case WEBKIT_LOAD_STARTED:
-      // The view still names the previous page here; the new address is
-      // reported once it commits or fails.
-      f.fehl_uri.clear();
+      f.ladend = true;
       f.start_gemeldet = false;
+      f.fehl_uri.clear();
+      f.abgelehnt_uri.clear();
       break;
-    case WEBKIT_LOAD_COMMITTED:
-      start_melden(f, uri);
+    case WEBKIT_LOAD_COMMITTED: {
+      // A document that came without a request (about:blank, the page
+      // cache) is decided here, now that it is known to be the main frame's.
+      const bool offen = f.ladend && !f.start_gemeldet;
+      f.ladend = false;
+      if (!offen) break;
+      const char* roh = webkit_web_view_get_uri(ansicht);
+      if (!haupt_entscheiden(f, roh ? roh : "", false)) webkit_web_view_stop_loading(ansicht);
       break;
-    case WEBKIT_LOAD_FINISHED:
+    }
+    case WEBKIT_LOAD_FINISHED: {
       // After a failure the view already names the previous page again.
-      if (f.start_gemeldet) f.plan.seite(f.fehl_uri.empty() ? uri : f.fehl_uri, true);
+      const char* roh = webkit_web_view_get_uri(ansicht);
+      if (f.start_gemeldet) f.plan.seite(f.fehl_uri.empty() ? (roh ? roh : "") : f.fehl_uri, true);
+      f.ladend = false;
       f.start_gemeldet = false;
       f.fehl_uri.clear();
       break;
+    }
     default:
       break;
   }
@@ -119,14 +187,8 @@ void laden(WebKitWebView* ansicht, WebKitLoadEvent ereignis, gpointer daten) {
 
 gboolean fehlgeschlagen(WebKitWebView*, WebKitLoadEvent, gchar* roh, GError*, gpointer daten) {
   auto& f = *static_cast<Fenster*>(daten);
-  const std::string uri = roh ? roh : "";
-  f.fehl_uri = uri;
-  start_melden(f, uri);
-  // A foreign address that failed before its response (no such host, a
-  // certificate error) was never decided: hand it out like any other, so
-  // the user's browser shows what went wrong.
-  if (!f.plan.darf_zeigen(uri) && uri != f.abgelehnt_uri) f.plan.navigation(uri);
-  f.abgelehnt_uri.clear();
+  f.fehl_uri = roh ? roh : "";
+  f.ladend = false;
   return TRUE;  // no error page of the engine's own
 }
 
@@ -184,9 +246,10 @@ void download_begonnen(WebKitWebContext*, WebKitDownload* download, gpointer dat
 }  // namespace
 
 void signale_verbinden(Fenster& f) {
-  if (f.plan.navigation && f.plan.darf_zeigen) {
+  if (f.plan.navigation && f.plan.darf_zeigen && f.plan.seite) {
     g_signal_connect(f.ansicht, "decide-policy", G_CALLBACK(entscheiden), &f);
     g_signal_connect(f.ansicht, "create", G_CALLBACK(erzeugen), &f);
+    g_signal_connect(f.ansicht, "user-message-received", G_CALLBACK(nachricht), &f);
   }
   if (f.plan.seite) {
     g_signal_connect(f.ansicht, "load-changed", G_CALLBACK(laden), &f);
