@@ -71,17 +71,23 @@ int main(int argc, char** argv) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     misst = true;
     std::uint64_t summe = 0;
-    orvel::updater::http_get(argv[1], "application/octet-stream", o,
-                             [&](std::size_t n, std::optional<std::uint64_t> gesamt) {
-                               summe += n;
-                               if (gesamt && *gesamt)
-                                 status("Lädt … " + std::to_string(summe * 100 / *gesamt) + " %");
-                             });
+    std::uint64_t gezeigt = 101;
+    orvel::updater::http_laden(
+        argv[1], "application/octet-stream", o, std::uint64_t{1} << 30,
+        [](std::string_view) -> std::expected<void, std::string> { return {}; },
+        [&](std::size_t n, std::optional<std::uint64_t> gesamt) {
+          summe += n;
+          // As the shell does: a page call only when the percentage changes.
+          if (gesamt && *gesamt && summe * 100 / *gesamt != gezeigt) {
+            gezeigt = summe * 100 / *gesamt;
+            status("Lädt … " + std::to_string(gezeigt) + " %");
+          }
+        });
     --laufend;
   }).detach();
   std::thread([&] {
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-    orvel::updater::http_get(argv[2], "application/json", o);
+    orvel::updater::http_get(argv[2], "application/json", o, 1 << 20);
     --laufend;
   }).detach();
 

@@ -1,7 +1,9 @@
-// Measures one updater operation, for bench/updater.py (verification of a
-// release already in memory, or a download into memory):
+// Measures one updater operation the way the shell does it, for
+// bench/updater.py:
 //   updater-messen pruefen <file> <signature-file> <pubkey-file> <version>
-//   updater-messen laden <url> <ca-file>
+//     verifies a release file on disk (hashed as it is read);
+//   updater-messen laden <url> <ca-file> <target-file>
+//     downloads into a fresh file beside the target, hashing on the way.
 // Prints the seconds it took and the process's peak memory.
 #include <sys/resource.h>
 
@@ -11,9 +13,13 @@
 #include <sstream>
 #include <string>
 
+#include <span>
+#include <vector>
+
 #include "datei.h"
 #include "http.h"
 #include "signatur.h"
+#include "updater.h"
 
 namespace {
 
@@ -42,25 +48,37 @@ long spitze_mib() {
 
 int main(int argc, char** argv) {
   const std::string art = argc > 1 ? argv[1] : "";
-  auto anfang = std::chrono::steady_clock::now();
+  const auto anfang = std::chrono::steady_clock::now();
   bool ok = false;
   if (art == "pruefen" && argc == 6) {
-    // In the shell the release is in memory when it is verified: the clock
-    // starts after reading.
-    const std::string daten = orvel::host::ganz_lesen(argv[2]).value_or("");
-    anfang = std::chrono::steady_clock::now();
-    ok = orvel::updater::signatur_pruefen(base64_datei(argv[4]), base64_datei(argv[3]),
-                                          std::as_bytes(std::span(daten)), argv[5])
+    orvel::updater::Blake2b hash;
+    std::ifstream in(argv[2], std::ios::binary);
+    std::vector<char> puffer(1 << 20);
+    while (in.read(puffer.data(), static_cast<std::streamsize>(puffer.size())) || in.gcount() > 0)
+      hash.dazu(std::string_view(puffer.data(), static_cast<size_t>(in.gcount())));
+    const orvel::updater::GehashteDatei datei{hash.fertig(),
+                                              [] { return std::span<const std::byte>(); }};
+    ok = orvel::updater::signatur_pruefen(base64_datei(argv[4]), base64_datei(argv[3]), datei,
+                                          argv[5])
              .has_value();
-  } else if (art == "laden" && argc == 4) {
+  } else if (art == "laden" && argc == 5) {
     orvel::updater::HttpOptionen o;
     o.ca_pem = lesen(argv[3]);
     o.user_agent = "orvel-bench";
+    auto neu = orvel::host::Neudatei::anlegen(argv[4], 0600);
+    orvel::updater::Blake2b hash;
     std::uint64_t summe = 0;
-    auto r =
-        orvel::updater::http_get(argv[2], "application/octet-stream", o,
-                                 [&](std::size_t n, std::optional<std::uint64_t>) { summe += n; });
-    ok = r && r->status == 200 && summe == r->koerper.size();
+    const orvel::updater::Ablage ablage =
+        [&](std::string_view stueck) -> std::expected<void, std::string> {
+      hash.dazu(stueck);
+      summe += stueck.size();
+      return neu->schreiben(stueck);
+    };
+    auto r = neu ? orvel::updater::http_laden(argv[2], "application/octet-stream", o,
+                                              orvel::updater::groesste_release, ablage)
+                 : std::unexpected(neu.error());
+    ok = r && r->status == 200 && summe > 0 && neu->ersetzen().has_value();
+    (void)hash.fertig();
   } else {
     std::fprintf(stderr, "Aufruf: updater-messen pruefen|laden …\n");
     return 2;

@@ -55,6 +55,14 @@ _konstante(startseite inhalt startseite)
 _liste(eigene_urspruenge inhalt eigeneUrspruenge)
 _liste(oeffner_bereich berechtigungen oeffnerBereich)
 _liste(updater_endpoints updater endpoints)
+# A build that would announce updates it can never verify is refused here,
+# before any user downloads a release in vain.
+string(JSON _pubkey GET "${_k}" updater pubkey)
+string(STRIP "${_pubkey}" _pubkey)
+if(_pubkey STREQUAL "")
+  message(FATAL_ERROR "${ORVEL_KONFIGURATION}: updater.pubkey ist leer. Ohne öffentlichen "
+                      "Schlüssel lässt sich kein Update prüfen.")
+endif()
 _konstante(updater_pubkey updater pubkey)
 _konstante(updater_install_modus updater windows installMode)
 

@@ -426,9 +426,28 @@ class Seiten(http.server.BaseHTTPRequestHandler):
     def release(self, pfad, frage):
         """The release server: /desktop/<file> from --releases, /status/<n>
         answers n. ?chunked=1 sends no length, ?kurz=1 announces more than it
-        sends, ?mehr=1 announces less."""
+        sends, ?mehr=1 announces less. /endlos sends a body without end (for
+        at most two minutes), /stillstand sends its headers and then nothing."""
         if pfad.startswith("/status/"):
             return self.senden(int(pfad[len("/status/"):]), b"", "text/plain")
+        if pfad == "/endlos":
+            self.send_response(200)
+            self.send_header("Content-Type", "application/octet-stream")
+            self.send_header("Transfer-Encoding", "chunked")
+            self.end_headers()
+            stueck = b"%x\r\n" % 65536 + b"{" * 65536 + b"\r\n"
+            ende = time.time() + 120
+            while time.time() < ende:
+                self.wfile.write(stueck)
+            return
+        if pfad == "/stillstand":
+            self.send_response(200)
+            self.send_header("Content-Type", "application/octet-stream")
+            self.send_header("Content-Length", "1000")
+            self.end_headers()
+            self.wfile.flush()
+            time.sleep(60)
+            return
         name = pfad[len("/desktop/"):] if pfad.startswith("/desktop/") else ""
         datei = os.path.join(self.zustand.releases or "", name)
         if not name or "/" in name or name.startswith(".") or not os.path.isfile(datei):

@@ -1,6 +1,7 @@
 #include "aktivitaets_log.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "test_app.h"
 
@@ -66,6 +67,13 @@ TEST_F(AktivitaetsLog, VersperrterOrdnerVerliertNurDieZeile) {
   fs::create_directories(app.log / "navigation.log");
   log_schreiben(app, "verloren");
   EXPECT_TRUE(fs::is_directory(app.log / "navigation.log"));
+
+  // A pipe in its place, read by nobody (or by an attacker): the line is
+  // lost at once instead of stalling the window.
+  fs::remove(app.log / "navigation.log");
+  ASSERT_EQ(::mkfifo((app.log / "navigation.log").c_str(), 0600), 0);
+  log_schreiben(app, "verloren");
+  EXPECT_TRUE(fs::is_fifo(app.log / "navigation.log"));
 }
 
 }  // namespace

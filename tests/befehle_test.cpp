@@ -90,12 +90,60 @@ TEST_F(Befehle, LinkOeffnen) {
   EXPECT_EQ(rufen("link_oeffnen", R"({"url": "tel:1"})"), abgelehnt(app.oeffner_fehler));
 }
 
-TEST_F(Befehle, UpdateBefehleArbeitenImHintergrund) {
-  EXPECT_EQ(rufen("update_suchen"), ok("null"));
-  EXPECT_EQ(rufen("update_suchen"), ok("null"));
-  EXPECT_EQ(app.aufgaben.size(), 2u) << "two checks side by side";
+TEST_F(Befehle, UpdateBefehleArbeitenImHintergrundUndEinzeln) {
+  // A page that calls again and again gets one check at a time, not a
+  // thread per call.
+  for (int i = 0; i < 600; ++i) EXPECT_EQ(rufen("update_suchen"), ok("null"));
+  EXPECT_EQ(app.aufgaben.size(), 1u);
   EXPECT_FALSE(rufen("update_installieren").has_value()) << "answered later by its task";
+  EXPECT_EQ(rufen("update_installieren"), abgelehnt(std::string(installation_laeuft_meldung)));
+  EXPECT_EQ(app.aufgaben.size(), 2u);
+
+  app.aufgaben[0]();  // the check ends (no endpoint answers here)
+  EXPECT_EQ(rufen("update_suchen"), ok("null"));
   EXPECT_EQ(app.aufgaben.size(), 3u);
+
+  // No thread to be had: an answer, not a crash, and the next call may try again.
+  app.aufgaben_fehler = "Resource temporarily unavailable";
+  app.aufgaben[2]();
+  EXPECT_EQ(rufen("update_suchen"), abgelehnt(app.aufgaben_fehler));
+  app.aufgaben_fehler.clear();
+  EXPECT_EQ(rufen("update_suchen"), ok("null"));
+}
+
+TEST_F(Befehle, FlutenWerdenGedrosselt) {
+  int geoeffnet = 0, gespeichert = 0, gedrosselt = 0;
+  for (int i = 0; i < 200; ++i) {
+    const auto link = rufen("link_oeffnen", R"({"url": "https://example.com/"})");
+    const auto firma = rufen("firma_setzen", R"({"eingabe": "acme"})");
+    for (const auto* e : {&link, &firma}) {
+      if ((*e)->has_value()) continue;
+      EXPECT_EQ((*e)->error(), drossel_meldung);
+      ++gedrosselt;
+    }
+    geoeffnet += link->has_value();
+    gespeichert += firma->has_value();
+  }
+  EXPECT_GE(geoeffnet, 10);
+  EXPECT_LT(geoeffnet, 200);
+  EXPECT_GE(gespeichert, 10);
+  EXPECT_LT(gespeichert, 200);
+  EXPECT_EQ(gedrosselt, 400 - geoeffnet - gespeichert);
+}
+
+TEST(Drossel, ZehnJeSekundeInSchueben) {
+  using namespace std::chrono_literals;
+  Drossel d(10);
+  const auto t0 = std::chrono::steady_clock::time_point{} + 100s;
+  int erlaubt = 0;
+  for (int i = 0; i < 50; ++i) erlaubt += d.erlaubt(t0);
+  EXPECT_EQ(erlaubt, 10);
+  EXPECT_FALSE(d.erlaubt(t0 + 50ms));
+  EXPECT_TRUE(d.erlaubt(t0 + 100ms));
+  EXPECT_FALSE(d.erlaubt(t0 + 100ms));
+  erlaubt = 0;
+  for (int i = 0; i < 50; ++i) erlaubt += d.erlaubt(t0 + 1h);
+  EXPECT_EQ(erlaubt, 10) << "an hour of quiet still allows one burst only";
 }
 
 TEST_F(Befehle, FalscheAufrufeLaufenNicht) {

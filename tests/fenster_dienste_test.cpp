@@ -63,7 +63,7 @@ TEST(FensterZustand, UnbrauchbareDateienSindLeer) {
            R"({"main":{"width":1,"height":2,"x":2147483648,"y":4,"prev_x":5,"prev_y":6,"maximized":false,"visible":true,"decorated":true,"fullscreen":false}})"),
        std::string(
            R"({"main":{"width":1,"height":2,"x":3,"y":4,"prev_x":5,"prev_y":6,"maximized":0,"visible":true,"decorated":true,"fullscreen":false}})"),
-       gut + "x"})
+       gut + "x", "\xEF\xBB\xBF" + gut, gut + std::string("\0x", 2)})
     EXPECT_TRUE(tabelle_lesen(schlecht).empty()) << schlecht;
   EXPECT_TRUE(FensterZustand{}.leer());
   EXPECT_FALSE((FensterZustand{1, 0, 0, 0, 0, 0, false, true, true, false}).leer());

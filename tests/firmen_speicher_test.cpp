@@ -1,6 +1,11 @@
 #include "firmen_speicher.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <set>
+
+#include "datei.h"
 
 #include "platzhalter.h"
 #include "test_app.h"
@@ -58,6 +63,9 @@ TEST_F(FirmenSpeicher, UnbrauchbareDateienZaehlenAlsKeineFirma) {
       "{\"url\": \"http://acme.{D}\"}",
       "{\"url\": \"https://evil.com\"}",
       "{\"url\": \"https://{D}\"}",
+      // The parser would skip a byte-order mark and stop at a NUL byte.
+      "\xEF\xBB\xBF{\"url\": \"https://acme.{D}\"}",
+      std::string("{\"url\": \"https://acme.{D}\"}\0kaputt", 32),
   };
   for (const auto& inhalt : inhalte) {
     schreiben(firma, mit_werten(inhalt));
@@ -67,6 +75,41 @@ TEST_F(FirmenSpeicher, UnbrauchbareDateienZaehlenAlsKeineFirma) {
   EXPECT_EQ(firma_lesen(app), std::nullopt);
   fs::create_directory(firma);
   EXPECT_EQ(firma_lesen(app), std::nullopt);
+}
+
+// What an unlucky user or an attacker puts where firma.json should be: read
+// without waiting and without filling memory, and counted as no company.
+TEST_F(FirmenSpeicher, SonderbareDateienAnDerStelleVonFirmaJson) {
+  fs::create_directories(app.daten);
+  ASSERT_EQ(::mkfifo(firma.c_str(), 0600), 0);
+  EXPECT_EQ(firma_lesen(app), std::nullopt);
+  fs::remove(firma);
+  fs::create_symlink("/dev/zero", firma);
+  EXPECT_EQ(firma_lesen(app), std::nullopt);
+  fs::remove(firma);
+  schreiben(firma,
+            "{\"url\": \"" + mit_werten("https://acme.{D}") + "\"}" + std::string(70 * 1024, ' '));
+  EXPECT_EQ(firma_lesen(app), std::nullopt);
+  // Saving replaces whatever stands there.
+  ASSERT_TRUE(firma_speichern(app, mit_werten("https://acme.{D}")));
+  EXPECT_EQ(firma_lesen(app), mit_werten("https://acme.{D}"));
+}
+
+// A write killed halfway leaves its sibling file; the next write clears it,
+// but never one that a living writer still holds.
+TEST_F(FirmenSpeicher, ResteAbgebrochenerSchreibvorgaengeVerschwinden) {
+  fs::create_directories(app.daten);
+  for (const char* rest : {".firma.json.aB3dE9", ".firma.json.000000"})
+    schreiben(app.daten / rest, "{\"url\": \"halb");
+  schreiben(app.daten / ".firma.json.fremd", "nicht von uns");
+  schreiben(app.daten / ".firma.json.zu-lang", "nicht von uns");
+  auto lebend = host::Neudatei::anlegen(firma, 0600);
+  ASSERT_TRUE(lebend);
+  ASSERT_TRUE(firma_speichern(app, mit_werten("https://acme.{D}")));
+  std::set<std::string> namen;
+  for (const auto& d : fs::directory_iterator(app.daten)) namen.insert(d.path().filename());
+  EXPECT_EQ(namen, (std::set<std::string>{"firma.json", ".firma.json.fremd", ".firma.json.zu-lang",
+                                          lebend->pfad().filename()}));
 }
 
 TEST_F(FirmenSpeicher, BrauchbareDateienWerdenWieGespeichertGelesen) {

@@ -53,7 +53,11 @@ class TestApp : public host::App {
     if (oeffner_fehler.empty()) return {};
     return std::unexpected(oeffner_fehler);
   }
-  void neu_starten() override { ++neustarts; }
+  std::expected<void, std::string> neu_starten() override {
+    ++neustarts;
+    if (neustart_fehler.empty()) return {};
+    return std::unexpected(neustart_fehler);
+  }
   std::expected<void, std::string> fenster_bauen(const host::FensterBauplan& plan) override {
     fenster.push_back(plan);
     if (fenster_fehler.empty()) return {};
@@ -64,9 +68,11 @@ class TestApp : public host::App {
     skripte.emplace_back(std::string(label), std::move(skript));
   }
   // Tasks are kept, not run: a test runs what it wants to see.
-  void aufgabe_starten(std::function<void()> aufgabe) override {
+  std::expected<void, std::string> aufgabe_starten(std::function<void()> aufgabe) override {
     std::lock_guard sperre(mutex);
+    if (!aufgaben_fehler.empty()) return std::unexpected(aufgaben_fehler);
     aufgaben.push_back(std::move(aufgabe));
+    return {};
   }
   fs::path programm_datei() const override { return programm; }
   std::vector<std::string> argumente() const override { return {programm.string(), "--probe"}; }
@@ -75,6 +81,7 @@ class TestApp : public host::App {
   std::vector<std::string> geoeffnet;
   std::string oeffner_fehler;
   int neustarts = 0;
+  std::string neustart_fehler, aufgaben_fehler;
   std::vector<host::FensterBauplan> fenster;
   std::string fenster_fehler;
   std::vector<std::pair<std::string, std::string>> skripte;

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <set>
+
 #include "release_stand.h"
 #include "update.h"
 #include "updater.h"
@@ -18,6 +20,7 @@ class Update : public ::testing::Test {
   Update() {
     fs::create_directories(programm.parent_path());
     schreiben(programm, alt);
+    fs::permissions(programm, fs::perms(0751));
     e.endpoints = {server.url("/desktop/latest.json")};
     e.pubkey = schluessel.pubkey();
     e.aktuelle_version = "1.0.1";
@@ -47,7 +50,7 @@ class Update : public ::testing::Test {
   std::expected<std::optional<updater::Update>, std::string> pruefen() {
     return updater::Updater::einrichten(e)->pruefen();
   }
-  std::expected<void, std::string> installieren() {
+  std::expected<updater::Installation, std::string> installieren() {
     auto u = updater::Updater::einrichten(e);
     auto gefunden = u->pruefen();
     if (!gefunden) return std::unexpected(gefunden.error());
@@ -59,13 +62,17 @@ class Update : public ::testing::Test {
   test::Schluessel schluessel{tmp.pfad()};
   test::ReleaseServer server{tmp.pfad()};
   fs::path programm = tmp.pfad() / "bin" / "orvel-desktop";
+  std::set<std::string> dateien() const {
+    std::set<std::string> namen;
+    for (const auto& d : fs::directory_iterator(programm.parent_path()))
+      namen.insert(d.path().filename().string());
+    return namen;
+  }
   std::string alt =
       "\x7F"
       "ELF alt";
-  std::string neu =
-      "\x7F"
-      "ELF neu " +
-      std::string(300'000, 'n');
+  // A real program of this machine, padded as a large release would be.
+  std::string neu = lesen("/bin/true") + std::string(300'000, 'n');
   updater::Einstellungen e;
   Zustand zustand;
 };
@@ -134,19 +141,25 @@ TEST_F(Update, AntwortenDesServers) {
 
 TEST_F(Update, InstallationErsetztDasProgramm) {
   veroeffentlichen("1.0.2", neu);
+  // Leftovers of an installation killed halfway: cleared by the next one.
+  schreiben(programm.parent_path() / ".orvel-desktop.Ab12Cd", "halb");
   std::vector<std::pair<size_t, std::optional<std::uint64_t>>> stuecke;
   auto u = updater::Updater::einrichten(e);
   const auto gefunden = u->pruefen();
   ASSERT_TRUE(gefunden && *gefunden);
-  ASSERT_TRUE(u->laden_und_installieren(
+  const auto installiert = u->laden_und_installieren(
       **gefunden, [&](size_t n, std::optional<std::uint64_t> g) { stuecke.emplace_back(n, g); },
-      {}));
+      {});
+  ASSERT_TRUE(installiert) << installiert.error();
   EXPECT_EQ(lesen(programm), neu);
   struct stat info;
   ASSERT_EQ(stat(programm.c_str(), &info), 0);
-  EXPECT_EQ(info.st_mode & 0777, 0755u);
-  EXPECT_EQ(std::distance(fs::directory_iterator(programm.parent_path()), fs::directory_iterator()),
-            1);
+  EXPECT_EQ(info.st_mode & 0777, 0751u) << "the program file keeps its mode";
+  // The previous program waits beside it until the new one runs.
+  EXPECT_EQ(dateien(), (std::set<std::string>{"orvel-desktop", ".orvel-desktop.vorher"}));
+  EXPECT_EQ(lesen(installiert->vorher), alt);
+  updater::installations_reste_entfernen(programm);
+  EXPECT_EQ(dateien(), std::set<std::string>{"orvel-desktop"});
   ASSERT_GT(stuecke.size(), 1u);
   size_t summe = 0;
   for (auto [n, g] : stuecke) {
@@ -164,6 +177,7 @@ TEST_F(Update, ManipulierteReleasesWerdenNichtInstalliert) {
       EXPECT_TRUE(r.error().starts_with(erwartet)) << r.error();
     }
     EXPECT_EQ(lesen(programm), alt);
+    EXPECT_EQ(dateien(), std::set<std::string>{"orvel-desktop"}) << "nothing left behind";
   };
   veroeffentlichen("1.0.2", neu);
   std::string gekippt = neu;
@@ -193,17 +207,62 @@ TEST_F(Update, ManipulierteReleasesWerdenNichtInstalliert) {
   manifest(m);
   abgelehnt("The `signature` could not be decoded");
 
-  veroeffentlichen("1.0.2", "#!/bin/sh\necho boese\n");
-  abgelehnt("invalid updater binary format");
-  veroeffentlichen("1.0.2", "MZ ein Windows-Setup");
-  abgelehnt("invalid updater binary format");
+  // A position-independent file without an interpreter is a library.
+  const auto ohne_interpreter = [](std::string d) {
+    const auto feld = [&](size_t an, size_t breite) {
+      std::uint64_t w = 0;
+      for (size_t i = breite; i-- > 0;) w = (w << 8) | static_cast<unsigned char>(d[an + i]);
+      return w;
+    };
+    for (std::uint64_t i = 0, an = feld(32, 8); i < feld(56, 2); ++i, an += feld(54, 2))
+      if (feld(an, 4) == 3) d[an] = 0;  // PT_INTERP becomes PT_NULL
+    return d;
+  };
+  // Signed, but nothing this machine can run in place of the program.
+  const auto elf = [&](size_t an, std::string bytes) {
+    std::string d = neu;
+    d.replace(an, bytes.size(), bytes);
+    return d;
+  };
+  const std::string kein_programm = "invalid updater binary format: not a program for linux-x86_64";
+  for (const auto& [release, fehler] : std::vector<std::pair<std::string, std::string>>{
+           {"#!/bin/sh\necho boese\n", "invalid updater binary format"},
+           {"MZ ein Windows-Setup", "invalid updater binary format"},
+           {elf(16, std::string("\x01\x00", 2)), kein_programm},  // an object file
+           {elf(18, std::string("\xB7\x00", 2)), kein_programm},  // built for aarch64
+           {elf(4, "\x01"), kein_programm},                       // 32 bits
+           {ohne_interpreter(neu), kein_programm},                // a shared library
+       }) {
+    veroeffentlichen("1.0.2", release);
+    abgelehnt(fehler);
+  }
 
-  ASSERT_TRUE(test::ausfuehren({"python3", "-c",
-                                "import zipfile,sys\nz=zipfile.ZipFile(sys.argv[1],'w')\n"
-                                "z.writestr('../liesmich.txt','x')",
-                                (tmp.pfad() / "r.zip").string()}));
-  veroeffentlichen("1.0.2", lesen(tmp.pfad() / "r.zip"));
-  abgelehnt("binary for the current target not found in the archive");
+  // Endless, stalled and oversized servers: bounded in time and size.
+  e.http.stillstand = std::chrono::seconds(2);
+  e.release_grenze = 4 * 1024 * 1024;
+  for (const auto& [pfad, fehler] : std::vector<std::pair<std::string, std::string>>{
+           {"/endlos", "the response is larger than 4194304 bytes"},
+           {"/stillstand", "the server sent nothing for 2 seconds"},
+       }) {
+    veroeffentlichen("1.0.2", neu, "", "", "-x");
+    std::string m = lesen(server.releases / "latest.json");
+    const size_t an = m.find(server.url("/desktop/orvel-desktop-x"));
+    m.replace(an, server.url("/desktop/orvel-desktop-x").size(), server.url(pfad));
+    manifest(m);
+    const auto r = installieren();
+    ASSERT_FALSE(r.has_value()) << pfad;
+    EXPECT_TRUE(r.error().ends_with(fehler)) << r.error();
+    EXPECT_EQ(dateien(), std::set<std::string>{"orvel-desktop"});
+  }
+}
+
+TEST_F(Update, EndloseUndStillstehendeManifeste) {
+  e.http.stillstand = std::chrono::seconds(2);
+  e.endpoints = {server.url("/endlos")};
+  EXPECT_TRUE(pruefen().error().ends_with("the response is larger than 1048576 bytes"))
+      << pruefen().error();
+  e.endpoints = {server.url("/stillstand")};
+  EXPECT_TRUE(pruefen().error().ends_with("the server sent nothing for 2 seconds"));
 }
 
 TEST_F(Update, OrdnerOhneSchreibrechtGibtDenSystemtext) {
@@ -278,6 +337,19 @@ TEST_F(Update, InstallationsAufgabe) {
   };
   EXPECT_EQ(app.skripte.back().second, status("Installiert — die App startet neu …"));
   EXPECT_EQ(app.skripte[app.skripte.size() - 2].second, status("Lädt … 100 %"));
+  // Each percentage is shown once.
+  std::set<std::string> gezeigt;
+  for (const auto& [label, skript] : app.skripte) EXPECT_TRUE(gezeigt.insert(skript).second);
+
+  // The new program does not start: the previous one goes back in place.
+  schreiben(programm, alt);
+  app.neustart_fehler = "Exec format error (os error 8)";
+  update_installieren(app, e, antwort);
+  ASSERT_EQ(antworten.size(), 3u);
+  EXPECT_EQ(antworten[2].error(),
+            "Die neue Version ließ sich nicht starten: Exec format error (os error 8)");
+  EXPECT_EQ(lesen(programm), alt);
+  EXPECT_EQ(dateien(), std::set<std::string>{"orvel-desktop"});
 }
 
 TEST(Fortschritt, Prozente) {

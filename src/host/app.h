@@ -19,6 +19,19 @@ inline constexpr std::string_view plattform_wort = "windows";
 inline constexpr std::string_view plattform_wort = "linux";
 #endif
 
+// The architecture this program was built for, in the updater's words.
+#if defined(__x86_64__) || defined(_M_X64)
+inline constexpr std::string_view bau_arch = "x86_64";
+#elif defined(__aarch64__) || defined(_M_ARM64)
+inline constexpr std::string_view bau_arch = "aarch64";
+#elif defined(__i386__) || defined(_M_IX86)
+inline constexpr std::string_view bau_arch = "x86";
+#elif defined(__arm__) || defined(_M_ARM)
+inline constexpr std::string_view bau_arch = "arm";
+#else
+#error "an architecture the updater knows no releases for"
+#endif
+
 // How the shell wants its window built.
 struct FensterBauplan {
   std::string label;
@@ -65,8 +78,9 @@ class App {
   virtual void skript_ausfuehren(std::string_view label, std::string skript) = 0;
 
   // Runs `aufgabe` on a worker thread of its own, detached; it may use this
-  // handle for as long as the process lives.
-  virtual void aufgabe_starten(std::function<void()> aufgabe) = 0;
+  // handle for as long as the process lives. The error is the system's text
+  // when no thread could be started.
+  virtual std::expected<void, std::string> aufgabe_starten(std::function<void()> aufgabe) = 0;
 
   // The program file and the arguments the process was started with
   // (program path first).
@@ -74,8 +88,9 @@ class App {
   virtual std::vector<std::string> argumente() const = 0;
 
   // Starts the same program file again with the same arguments and ends this
-  // process. Returns only where a test stands in for the host.
-  virtual void neu_starten() = 0;
+  // process. Returns only when the program file could not be started (its
+  // error text), or where a test stands in for the host (success).
+  virtual std::expected<void, std::string> neu_starten() = 0;
 };
 
 }  // namespace orvel::host

@@ -3,6 +3,8 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 
+#include "datei.h"
+
 namespace orvel::host {
 namespace {
 
@@ -34,6 +36,7 @@ bool wahrheit(const nlohmann::json& wert, bool& ziel) {
 }  // namespace
 
 FensterTabelle tabelle_lesen(std::string_view text) {
+  if (!json_text_sauber(text)) return {};
   const auto doc = nlohmann::json::parse(text, nullptr, false);
   if (doc.is_discarded() || !doc.is_object()) return {};
   FensterTabelle tabelle;

@@ -1,10 +1,9 @@
 #include "aktivitaets_log.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <filesystem>
 #include <system_error>
+
+#include "datei.h"
 
 namespace orvel::shell {
 
@@ -32,12 +31,8 @@ void log_schreiben(const host::App& app, std::string_view text) {
   const auto groesse = fs::file_size(pfad, ec);
   if (!ec && groesse > log_grenze) fs::remove(pfad, ec);
 
-  const int fd = ::open(pfad.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
-  if (fd < 0) return;
-  const std::string zeile = log_zeile(std::chrono::system_clock::now(), text);
   // One write call, so that lines of other writers never interleave inside it.
-  [[maybe_unused]] const ssize_t n = ::write(fd, zeile.data(), zeile.size());
-  ::close(fd);
+  (void)host::anhaengen(pfad, log_zeile(std::chrono::system_clock::now(), text));
 }
 
 }  // namespace orvel::shell

@@ -24,36 +24,61 @@ void start_modus(host::App& app, Zustand&, const std::string&, const Antwort& an
   antwort(JsonText{start_modus_json(url, wechsel, konfiguration::version)});
 }
 
-void firma_setzen(host::App& app, Zustand&, const std::string& eingabe, const Antwort& antwort) {
+void firma_setzen(host::App& app, Zustand& zustand, const std::string& eingabe,
+                  const Antwort& antwort) {
   const auto url = regeln::firmen_url(eingabe);
   if (!url) return antwort(std::unexpected(url.error()));
+  if (!zustand.schreiben.erlaubt()) return antwort(std::unexpected(std::string(drossel_meldung)));
   if (auto gespeichert = firma_speichern(app, *url); !gespeichert)
     return antwort(std::unexpected(gespeichert.error()));
   antwort(JsonText{json_text(*url)});
 }
 
-void link_oeffnen(host::App& app, Zustand&, const std::string& url, const Antwort& antwort) {
+void link_oeffnen(host::App& app, Zustand& zustand, const std::string& url,
+                  const Antwort& antwort) {
   if (!regeln::darf_nach_aussen(url)) return antwort(std::unexpected(std::string(link_meldung)));
+  if (!zustand.oeffnen.erlaubt()) return antwort(std::unexpected(std::string(drossel_meldung)));
   if (auto geoeffnet = app.oeffnen(url); !geoeffnet)
     return antwort(std::unexpected(geoeffnet.error()));
   antwort(null());
 }
 
-void firma_wechseln(host::App& app, Zustand&, const std::string&, const Antwort&) {
+void firma_wechseln(host::App& app, Zustand&, const std::string&, const Antwort& antwort) {
   wechsel_anfordern(app);
-  app.neu_starten();
+  if (auto neu = app.neu_starten(); !neu) antwort(std::unexpected(neu.error()));
+}
+
+// Runs `aufgabe` as the one task behind `laeuft`; false when one runs already.
+std::expected<bool, std::string> einzeln_starten(host::App& app, std::atomic<bool>& laeuft,
+                                                 std::function<void()> aufgabe) {
+  if (laeuft.exchange(true)) return false;
+  auto gestartet = app.aufgabe_starten([&laeuft, aufgabe = std::move(aufgabe)] {
+    aufgabe();
+    laeuft = false;
+  });
+  if (!gestartet) {
+    laeuft = false;
+    return std::unexpected(gestartet.error());
+  }
+  return true;
 }
 
 void update_suchen(host::App& app, Zustand& zustand, const std::string&, const Antwort& antwort) {
-  app.aufgabe_starten(
+  auto gestartet = einzeln_starten(
+      app, zustand.pruefung_laeuft,
       [&app, &zustand, e = update_einstellungen(app)] { manuelle_pruefung(app, zustand, e); });
+  if (!gestartet) return antwort(std::unexpected(gestartet.error()));
   antwort(null());
 }
 
-void update_installieren(host::App& app, Zustand&, const std::string&, const Antwort& antwort) {
-  app.aufgabe_starten([&app, antwort, e = update_einstellungen(app)] {
-    shell::update_installieren(app, e, antwort);
-  });
+void update_installieren(host::App& app, Zustand& zustand, const std::string&,
+                         const Antwort& antwort) {
+  auto gestartet = einzeln_starten(app, zustand.installation_laeuft,
+                                   [&app, antwort, e = update_einstellungen(app)] {
+                                     shell::update_installieren(app, e, antwort);
+                                   });
+  if (!gestartet) return antwort(std::unexpected(gestartet.error()));
+  if (!*gestartet) antwort(std::unexpected(std::string(installation_laeuft_meldung)));
 }
 
 struct Befehl {

@@ -25,6 +25,9 @@ using Antwort = std::function<void(Ergebnis)>;
 
 inline constexpr std::string_view link_meldung =
     "Nur Web-, Mail- und Telefon-Links lassen sich außerhalb der App öffnen.";
+inline constexpr std::string_view drossel_meldung =
+    "Zu viele Aufrufe auf einmal — bitte einen Moment warten.";
+inline constexpr std::string_view installation_laeuft_meldung = "Die Installation läuft bereits.";
 
 // Runs a page's call: `argumente` is the JSON text of the argument object
 // (empty for none). Unknown names and missing or mistyped arguments are

@@ -19,6 +19,8 @@ using json = nlohmann::json;
 
 constexpr std::string_view firma_datei = "firma.json";
 constexpr std::string_view wechsel_datei = "wechsel";
+// Far more than any company address needs.
+constexpr std::uint64_t stored_file_limit = 64 * 1024;
 
 }  // namespace
 
@@ -36,7 +38,7 @@ std::string firma_json(std::string_view url) {
 }
 
 std::optional<std::string> firma_url_aus(std::string_view text) {
-  if (!regeln::unicode::ist_utf8(text)) return std::nullopt;
+  if (!regeln::unicode::ist_utf8(text) || !host::json_text_sauber(text)) return std::nullopt;
   // nlohmann keeps the last of two equal keys; a file that says `url` twice
   // is ambiguous and counts as unusable.
   int url_anzahl = 0;
@@ -54,7 +56,7 @@ std::optional<std::string> firma_url_aus(std::string_view text) {
 std::optional<std::string> firma_lesen(const host::App& app) {
   const auto pfad = datei_pfad(app, firma_datei);
   if (!pfad) return std::nullopt;
-  const auto text = host::ganz_lesen(*pfad);
+  const auto text = host::ganz_lesen(*pfad, stored_file_limit);
   if (!text) return std::nullopt;
   auto url = firma_url_aus(*text);
   if (!url || !regeln::bleibt_in_app(*url)) return std::nullopt;

@@ -3,6 +3,8 @@
 #include <bruecke.h>
 #include <konfiguration.h>
 
+#include <cstdio>
+
 #include "aktivitaets_log.h"
 #include "fenster_ereignisse.h"
 #include "regeln.h"
@@ -49,8 +51,10 @@ std::expected<void, std::string> einrichten(host::App& app, Zustand& zustand) {
     download_beendet(app, pfad, ok);
   };
   if (auto gebaut = app.fenster_bauen(plan); !gebaut) return gebaut;
-  app.aufgabe_starten(
-      [&app, &zustand, e = update_einstellungen(app)] { update_schleife(app, zustand, e); });
+  if (auto gestartet = app.aufgabe_starten(
+          [&app, &zustand, e = update_einstellungen(app)] { update_schleife(app, zustand, e); });
+      !gestartet)
+    std::fprintf(stderr, "Update-Prüfung nicht gestartet: %s\n", gestartet.error().c_str());
   return {};
 }
 

@@ -15,6 +15,8 @@ updater::Einstellungen update_einstellungen(const host::App& app) {
   e.pubkey = konfiguration::updater_pubkey;
   e.install_modus = konfiguration::updater_install_modus;
   e.aktuelle_version = konfiguration::version;
+  e.ziel = host::plattform_wort;
+  e.arch = host::bau_arch;
   e.argumente = app.argumente();
   e.programm = app.programm_datei();
   // Empty in a production build: the system's certificate store alone.
@@ -42,6 +44,8 @@ std::optional<std::string> update_pruefen(host::App& app, Zustand& zustand,
 
 void update_schleife(host::App& app, Zustand& zustand, const updater::Einstellungen& einstellungen,
                      std::chrono::seconds pause) {
+  // This program runs: what an earlier installation left beside it can go.
+  updater::installations_reste_entfernen(einstellungen.programm);
   for (;;) {
     update_pruefen(app, zustand, einstellungen);
     std::this_thread::sleep_for(pause);
@@ -77,15 +81,27 @@ void update_installieren(host::App& app, const updater::Einstellungen& einstellu
   if (!*gefunden) return antwort(std::unexpected(std::string("Es gibt gerade kein Update.")));
 
   std::uint64_t empfangen = 0;
+  std::string gezeigt;
   const auto stueck = [&](std::size_t laenge, std::optional<std::uint64_t> gesamt) {
     empfangen += laenge;
-    if (auto text = fortschritt(empfangen, gesamt)) update_status(app, *text);
+    // Only a changed percentage is worth a call into the page.
+    if (auto text = fortschritt(empfangen, gesamt); text && *text != gezeigt) {
+      update_status(app, *text);
+      gezeigt = std::move(*text);
+    }
   };
-  if (auto ok = u->laden_und_installieren(**gefunden, stueck, [] {}); !ok)
-    return antwort(std::unexpected(ok.error()));
+  auto installiert = u->laden_und_installieren(**gefunden, stueck, [] {});
+  if (!installiert) return antwort(std::unexpected(installiert.error()));
 
   update_status(app, "Installiert — die App startet neu …");
-  app.neu_starten();
+  auto neu = app.neu_starten();
+  if (neu) return;
+  // The new program did not start: the previous one goes back in place, and
+  // this shell carries on.
+  std::string text = "Die neue Version ließ sich nicht starten: " + neu.error();
+  if (auto zurueck = installiert->zuruecknehmen(); !zurueck)
+    text += "; die bisherige ließ sich nicht zurücklegen: " + zurueck.error();
+  antwort(std::unexpected(text));
 }
 
 }  // namespace orvel::shell

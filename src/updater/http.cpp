@@ -12,8 +12,16 @@ namespace {
 struct Lauf {
   CURL* curl = nullptr;
   HttpAntwort antwort;
+  std::uint64_t hoechstens = 0;
+  std::uint64_t empfangen = 0;
+  const Ablage* ablage = nullptr;
   const Stueck* stueck = nullptr;
+  std::optional<std::string> fehler;  // why the body was refused
 };
+
+std::string zu_gross(std::uint64_t hoechstens) {
+  return "the response is larger than " + std::to_string(hoechstens) + " bytes";
+}
 
 std::string_view ohne_rand(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
@@ -28,11 +36,6 @@ size_t kopf(char* daten, size_t groesse, size_t anzahl, void* nutzer) {
   const std::string_view zeile(daten, groesse * anzahl);
   // A redirect starts a new response: forget what the previous one said.
   if (zeile.starts_with("HTTP/")) lauf.antwort.laenge.reset();
-  // Room for the announced body at once, so a large download is not copied
-  // over and over while it grows; a lying length only costs this reserve.
-  if (lauf.antwort.laenge && *lauf.antwort.laenge <= (std::uint64_t{1} << 30) &&
-      lauf.antwort.koerper.capacity() < *lauf.antwort.laenge)
-    lauf.antwort.koerper.reserve(static_cast<size_t>(*lauf.antwort.laenge));
   const size_t doppelpunkt = zeile.find(':');
   if (doppelpunkt != std::string_view::npos) {
     std::string name(zeile.substr(0, doppelpunkt));
@@ -50,7 +53,22 @@ size_t koerper(char* daten, size_t groesse, size_t anzahl, void* nutzer) {
   long status = 0;
   curl_easy_getinfo(lauf.curl, CURLINFO_RESPONSE_CODE, &status);
   if (status < 200 || status > 299) return n;
-  lauf.antwort.koerper.append(daten, n);
+  // Refused at its first piece when it announces too much, else as soon as
+  // it has sent too much: an endless body costs no more than the limit.
+  if ((lauf.antwort.laenge && *lauf.antwort.laenge > lauf.hoechstens) ||
+      n > lauf.hoechstens - lauf.empfangen) {
+    lauf.fehler = zu_gross(lauf.hoechstens);
+    return 0;
+  }
+  lauf.empfangen += n;
+  if (lauf.ablage) {
+    if (auto ok = (*lauf.ablage)(std::string_view(daten, n)); !ok) {
+      lauf.fehler = ok.error();
+      return 0;
+    }
+  } else {
+    lauf.antwort.koerper.append(daten, n);
+  }
   if (lauf.stueck && *lauf.stueck) (*lauf.stueck)(n, lauf.antwort.laenge);
   return n;
 }
@@ -157,9 +175,12 @@ std::string status_text(long status) {
   return *grund ? std::to_string(status) + " " + grund : std::to_string(status);
 }
 
-std::expected<HttpAntwort, std::string> http_get(const std::string& url, std::string_view accept,
-                                                 const HttpOptionen& optionen,
-                                                 const Stueck& stueck) {
+namespace {
+
+std::expected<HttpAntwort, std::string> holen(const std::string& url, std::string_view accept,
+                                              const HttpOptionen& optionen,
+                                              std::uint64_t hoechstens, const Ablage* ablage,
+                                              const Stueck& stueck) {
   einmal_initialisieren();
   std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), curl_easy_cleanup);
   if (!curl) return std::unexpected("failed to initialise the HTTP client");
@@ -167,6 +188,8 @@ std::expected<HttpAntwort, std::string> http_get(const std::string& url, std::st
 
   Lauf lauf;
   lauf.curl = c;
+  lauf.hoechstens = hoechstens;
+  lauf.ablage = ablage;
   lauf.stueck = &stueck;
   char fehler[CURL_ERROR_SIZE] = {};
   const std::string accept_kopf = "Accept: " + std::string(accept);
@@ -181,6 +204,10 @@ std::expected<HttpAntwort, std::string> http_get(const std::string& url, std::st
   curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
   curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
   curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+  const long still = static_cast<long>(optionen.stillstand.count());
+  curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, still);
+  curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
+  curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, still);
   // Larger pieces: fewer progress calls, each of which costs a page update.
   curl_easy_setopt(c, CURLOPT_BUFFERSIZE, 1024L * 1024);
   curl_easy_setopt(c, CURLOPT_HTTPHEADER, koepfe.get());
@@ -201,11 +228,30 @@ std::expected<HttpAntwort, std::string> http_get(const std::string& url, std::st
   const CURLcode ergebnis = curl_easy_perform(c);
   if (ergebnis != CURLE_OK) {
     // Partial bytes of a failed transfer are never used.
-    const std::string grund = *fehler ? fehler : curl_easy_strerror(ergebnis);
+    std::string grund = lauf.fehler ? *lauf.fehler
+                        : *fehler   ? fehler
+                                    : curl_easy_strerror(ergebnis);
+    if (ergebnis == CURLE_OPERATION_TIMEDOUT)
+      grund = "the server sent nothing for " + std::to_string(still) + " seconds";
     return std::unexpected("error sending request for url (" + url + "): " + grund);
   }
   curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &lauf.antwort.status);
   return std::move(lauf.antwort);
+}
+
+}  // namespace
+
+std::expected<HttpAntwort, std::string> http_get(const std::string& url, std::string_view accept,
+                                                 const HttpOptionen& optionen,
+                                                 std::uint64_t hoechstens) {
+  return holen(url, accept, optionen, hoechstens, nullptr, {});
+}
+
+std::expected<HttpAntwort, std::string> http_laden(const std::string& url, std::string_view accept,
+                                                   const HttpOptionen& optionen,
+                                                   std::uint64_t hoechstens, const Ablage& ablage,
+                                                   const Stueck& stueck) {
+  return holen(url, accept, optionen, hoechstens, &ablage, stueck);
 }
 
 }  // namespace orvel::updater

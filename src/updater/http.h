@@ -2,6 +2,7 @@
 // always verified, no scheme but https, on the calling thread.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <expected>
 #include <functional>
@@ -16,22 +17,38 @@ struct HttpOptionen {
   // are trusted. Empty: the system's store.
   std::string ca_pem;
   std::string user_agent;
+  // A connection, or a transfer, that makes no progress for this long fails:
+  // a stalled server must not hold the update loop for good.
+  std::chrono::seconds stillstand{30};
 };
 
 struct HttpAntwort {
   long status = 0;
-  std::string koerper;
+  std::string koerper;                  // only from http_get
   std::optional<std::uint64_t> laenge;  // announced Content-Length, when readable
 };
 
 // One chunk of the body as it arrives: its length and the announced total.
 using Stueck = std::function<void(std::size_t laenge, std::optional<std::uint64_t> gesamt)>;
 
-// GET with the given Accept header. The error is the text of the failing
-// layer; a body cut short is an error and its bytes are dropped.
+// Takes the body of a successful answer piece by piece; an error text stops
+// the transfer and becomes its error.
+using Ablage = std::function<std::expected<void, std::string>(std::string_view stueck)>;
+
+// GET with the given Accept header, the body kept in memory. A body larger
+// than `hoechstens` bytes is an error, announced or not. The error is the
+// text of the failing layer; a body cut short is an error and its bytes are
+// dropped.
 std::expected<HttpAntwort, std::string> http_get(const std::string& url, std::string_view accept,
                                                  const HttpOptionen& optionen,
-                                                 const Stueck& stueck = {});
+                                                 std::uint64_t hoechstens);
+
+// The same, with the body of a 2xx answer handed to `ablage` as it arrives
+// instead of kept. After an error the pieces handed over are worthless.
+std::expected<HttpAntwort, std::string> http_laden(const std::string& url, std::string_view accept,
+                                                   const HttpOptionen& optionen,
+                                                   std::uint64_t hoechstens, const Ablage& ablage,
+                                                   const Stueck& stueck = {});
 
 // "404 Not Found"
 std::string status_text(long status);

@@ -9,6 +9,13 @@
 namespace orvel::updater {
 namespace {
 
+// Little-endian fields of an ELF header.
+std::uint64_t zahl(std::span<const std::byte> d, size_t an, size_t breite) {
+  std::uint64_t wert = 0;
+  for (size_t i = breite; i-- > 0;) wert = (wert << 8) | std::to_integer<std::uint64_t>(d[an + i]);
+  return wert;
+}
+
 bool beginnt(std::span<const std::byte> d, std::initializer_list<unsigned> bytes) {
   if (d.size() < bytes.size()) return false;
   size_t i = 0;
@@ -147,6 +154,38 @@ std::vector<std::string> msi_argumente(std::string_view systemroot, std::string_
   args.push_back("AUTOLAUNCHAPP=True");
   args.push_back("LAUNCHAPPARGS=\"" + windows_befehlszeile(shell_argumente) + "\"");
   return args;
+}
+
+std::expected<void, std::string> programm_pruefen(std::span<const std::byte> kopf,
+                                                  std::string_view arch) {
+  static constexpr unsigned char magie[] = {0x7F, 'E', 'L', 'F'};
+  if (kopf.size() < 64 || std::memcmp(kopf.data(), magie, 4) != 0)
+    return std::unexpected(std::string("invalid updater binary format"));
+  const bool breit = arch == "x86_64" || arch == "aarch64";
+  const std::uint64_t maschine = arch == "x86_64"    ? 62
+                                 : arch == "aarch64" ? 183
+                                 : arch == "x86"     ? 3
+                                 : arch == "arm"     ? 40
+                                                     : 0;
+  const auto klasse = std::to_integer<int>(kopf[4]), ordnung = std::to_integer<int>(kopf[5]);
+  const std::string falsch =
+      "invalid updater binary format: not a program for linux-" + std::string(arch);
+  if (klasse != (breit ? 2 : 1) || ordnung != 1 || zahl(kopf, 18, 2) != maschine)
+    return std::unexpected(falsch);
+  const std::uint64_t typ = zahl(kopf, 16, 2);
+  if (typ == 2) return {};  // ET_EXEC
+  if (typ != 3) return std::unexpected(falsch);
+  // ET_DYN: a program only with an interpreter among its program headers.
+  const std::uint64_t tabelle = breit ? zahl(kopf, 32, 8) : zahl(kopf, 28, 4);
+  const std::uint64_t eintrag = breit ? zahl(kopf, 54, 2) : zahl(kopf, 42, 2);
+  const std::uint64_t anzahl = breit ? zahl(kopf, 56, 2) : zahl(kopf, 44, 2);
+  if (tabelle >= kopf.size()) return std::unexpected(falsch);
+  for (std::uint64_t i = 0; i < anzahl; ++i) {
+    const std::uint64_t an = tabelle + i * eintrag;
+    if (eintrag < 4 || an > kopf.size() - 4) break;
+    if (zahl(kopf, an, 4) == 3) return {};  // PT_INTERP
+  }
+  return std::unexpected(falsch);
 }
 
 }  // namespace orvel::updater

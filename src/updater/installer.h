@@ -28,6 +28,13 @@ struct Installer {
 // name is never used as a path.
 std::expected<Installer, std::string> installer_erkennen(std::span<const std::byte> daten);
 
+// Whether `kopf`, the first bytes of a Linux release, starts a program this
+// machine can run: an ELF executable, or a position-independent one (with
+// a program interpreter, unlike a shared library), of the architecture
+// `arch` ("x86_64", "aarch64", "x86", "arm").
+std::expected<void, std::string> programm_pruefen(std::span<const std::byte> kopf,
+                                                  std::string_view arch);
+
 // Command-line arguments for the setup program (after its path) and for
 // msiexec (its path first), as the installer contract wants them.
 std::vector<std::string> setup_argumente(std::string_view modus,

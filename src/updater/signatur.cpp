@@ -92,9 +92,39 @@ std::expected<void, std::string> version_binden(std::string_view kommentar,
 
 }  // namespace
 
+Blake2b::Blake2b() {
+  static_assert(sizeof(crypto_generichash_state) <= sizeof(zustand_));
+  // Failing here leaves the state unused: signatur_pruefen reports it.
+  if (sodium_init() < 0) return;
+  crypto_generichash_init(reinterpret_cast<crypto_generichash_state*>(zustand_), nullptr, 0,
+                          crypto_generichash_BYTES_MAX);
+}
+
+void Blake2b::dazu(std::string_view stueck) {
+  crypto_generichash_update(reinterpret_cast<crypto_generichash_state*>(zustand_),
+                            reinterpret_cast<const unsigned char*>(stueck.data()), stueck.size());
+}
+
+std::array<unsigned char, 64> Blake2b::fertig() {
+  std::array<unsigned char, 64> hash{};
+  crypto_generichash_final(reinterpret_cast<crypto_generichash_state*>(zustand_), hash.data(),
+                           hash.size());
+  return hash;
+}
+
 std::expected<void, std::string> signatur_pruefen(std::string_view pubkey,
                                                   std::string_view signatur,
                                                   std::span<const std::byte> daten,
+                                                  std::string_view version) {
+  Blake2b hash;
+  hash.dazu(std::string_view(reinterpret_cast<const char*>(daten.data()), daten.size()));
+  return signatur_pruefen(pubkey, signatur, GehashteDatei{hash.fertig(), [daten] { return daten; }},
+                          version);
+}
+
+std::expected<void, std::string> signatur_pruefen(std::string_view pubkey,
+                                                  std::string_view signatur,
+                                                  const GehashteDatei& download,
                                                   std::string_view version) {
   if (sodium_init() < 0) return std::unexpected("the signature library could not be initialised");
   auto schluessel = schluessel_lesen(pubkey);
@@ -120,13 +150,13 @@ std::expected<void, std::string> signatur_pruefen(std::string_view pubkey,
         "the signature was made with a different key than the updater's public key");
   const auto* sig_bytes = reinterpret_cast<const unsigned char*>(sig->data() + 10);
 
-  const auto* nachricht = reinterpret_cast<const unsigned char*>(daten.data());
-  unsigned long long nachricht_laenge = daten.size();
-  std::array<unsigned char, crypto_generichash_BYTES_MAX> hash{};
-  if (algorithmus == "ED") {
-    crypto_generichash(hash.data(), hash.size(), nachricht, nachricht_laenge, nullptr, 0);
-    nachricht = hash.data();
-    nachricht_laenge = hash.size();
+  const unsigned char* nachricht = download.blake2b.data();
+  unsigned long long nachricht_laenge = download.blake2b.size();
+  if (algorithmus == "Ed") {
+    const auto ganz = download.ganz();
+    if (!ganz) return std::unexpected(ganz.error());
+    nachricht = reinterpret_cast<const unsigned char*>(ganz->data());
+    nachricht_laenge = ganz->size();
   }
   if (crypto_sign_verify_detached(sig_bytes, nachricht, nachricht_laenge,
                                   schluessel->oeffentlich.data()) != 0)

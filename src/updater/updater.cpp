@@ -1,5 +1,9 @@
 #include "updater.h"
 
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
 
@@ -80,7 +84,7 @@ std::expected<std::optional<Update>, std::string> Updater::pruefen() const {
   for (const auto& endpoint : e_.endpoints) {
     const std::string url =
         endpoint_fuellen(endpoint, aktuell_, e_.ziel, e_.arch, e_.installer_art);
-    auto antwort = http_get(url, "application/json", e_.http);
+    auto antwort = http_get(url, "application/json", e_.http, groesstes_manifest);
     if (!antwort) {
       letzter_fehler = antwort.error();
       continue;
@@ -114,40 +118,97 @@ std::expected<std::optional<Update>, std::string> Updater::pruefen() const {
                 manifest->pub_date,     eintrag->url,        eintrag->signatur};
 }
 
-std::expected<std::string, std::string> Updater::laden_und_pruefen(const Update& update,
-                                                                   const Stueck& stueck) const {
-  auto antwort = http_get(update.url, "application/octet-stream", e_.http, stueck);
+namespace {
+
+// What the format check needs of the release: its headers.
+constexpr size_t kopf_groesse = 64 * 1024;
+
+std::filesystem::path vorher_pfad(const std::filesystem::path& programm) {
+  return programm.parent_path() / ("." + programm.filename().string() + ".vorher");
+}
+
+// The whole downloaded file, mapped for the legacy signature, which covers
+// the bytes themselves rather than their hash.
+class Abbild {
+ public:
+  ~Abbild() {
+    if (daten_) ::munmap(daten_, laenge_);
+  }
+  std::expected<std::span<const std::byte>, std::string> oeffnen(int fd) {
+    struct stat info;
+    if (::fstat(fd, &info) != 0) return std::unexpected(host::systemfehler(errno));
+    laenge_ = static_cast<size_t>(info.st_size);
+    if (laenge_ == 0) return std::span<const std::byte>();
+    void* p = ::mmap(nullptr, laenge_, PROT_READ, MAP_PRIVATE, fd, 0);
+    if (p == MAP_FAILED) return std::unexpected(host::systemfehler(errno));
+    daten_ = p;
+    return std::span(static_cast<const std::byte*>(p), laenge_);
+  }
+
+ private:
+  void* daten_ = nullptr;
+  size_t laenge_ = 0;
+};
+
+}  // namespace
+
+std::expected<Installation, std::string> Updater::laden_und_installieren(
+    const Update& update, const Stueck& stueck, const std::function<void()>& fertig) const {
+  auto neu = host::Neudatei::anlegen(e_.programm, 0700);
+  if (!neu) {
+    if (fertig) fertig();
+    return std::unexpected(neu.error());
+  }
+  Blake2b hash;
+  std::string kopf;
+  const Ablage ablage = [&](std::string_view stueck) -> std::expected<void, std::string> {
+    hash.dazu(stueck);
+    if (kopf.size() < kopf_groesse) kopf.append(stueck.substr(0, kopf_groesse - kopf.size()));
+    return neu->schreiben(stueck);
+  };
+  auto antwort = http_laden(update.url, "application/octet-stream", e_.http, e_.release_grenze,
+                            ablage, stueck);
+  if (fertig) fertig();
   if (!antwort) return std::unexpected(antwort.error());
   if (antwort->status < 200 || antwort->status > 299)
     return std::unexpected("Download request failed with status: `" + status_text(antwort->status) +
                            "`");
-  std::string daten = std::move(antwort->koerper);
-  if (auto ok = signatur_pruefen(e_.pubkey, update.signatur, std::as_bytes(std::span(daten)),
-                                 update.version);
-      !ok)
+
+  // The bytes verified are the bytes installed: the file is ours alone from
+  // its exclusive creation to its rename.
+  Abbild abbild;
+  const GehashteDatei datei{hash.fertig(), [&] { return abbild.oeffnen(neu->fd()); }};
+  if (auto ok = signatur_pruefen(e_.pubkey, update.signatur, datei, update.version); !ok)
     return std::unexpected(ok.error());
-  return daten;
+  // This backend can put only a program file in place, and only one that
+  // this machine can run.
+  if (auto ok = programm_pruefen(std::as_bytes(std::span(kopf)), e_.arch); !ok)
+    return std::unexpected(ok.error());
+
+  struct stat bisher;
+  const mode_t modus = ::stat(e_.programm.c_str(), &bisher) == 0 ? bisher.st_mode & 07777 : 0755;
+  if (::fchmod(neu->fd(), modus) != 0) return std::unexpected(host::systemfehler(errno));
+
+  Installation installation{e_.programm, vorher_pfad(e_.programm)};
+  ::unlink(installation.vorher.c_str());
+  if (::link(e_.programm.c_str(), installation.vorher.c_str()) != 0) installation.vorher.clear();
+  if (auto ok = neu->ersetzen(); !ok) {
+    if (!installation.vorher.empty()) ::unlink(installation.vorher.c_str());
+    return std::unexpected(ok.error());
+  }
+  return installation;
 }
 
-std::expected<void, std::string> Updater::laden_und_installieren(
-    const Update& update, const Stueck& stueck, const std::function<void()>& fertig) const {
-  auto daten = laden_und_pruefen(update, stueck);
-  if (fertig) fertig();
-  if (!daten) return std::unexpected(daten.error());
-  // The bytes verified are the bytes installed: nothing is read back from
-  // a path another process could swap.
-  auto installer = installer_erkennen(std::as_bytes(std::span(*daten)));
-  if (!installer) return std::unexpected(installer.error());
-  // This backend can put only a program file in place; a Windows installer
-  // is a release for another platform.
-  if (installer->art != Art::programm) return std::unexpected("invalid updater binary format");
-  return programm_ersetzen(e_.programm, installer->daten);
+std::expected<void, std::string> Installation::zuruecknehmen() const {
+  if (vorher.empty()) return std::unexpected(std::string("the previous program was not kept"));
+  if (::rename(vorher.c_str(), programm.c_str()) != 0)
+    return std::unexpected(host::systemfehler(errno));
+  return {};
 }
 
-std::expected<void, std::string> programm_ersetzen(const std::filesystem::path& programm,
-                                                   std::span<const std::byte> daten) {
-  return host::atomar_schreiben(
-      programm, std::string_view(reinterpret_cast<const char*>(daten.data()), daten.size()), 0755);
+void installations_reste_entfernen(const std::filesystem::path& programm) {
+  host::reste_entfernen(programm);
+  ::unlink(vorher_pfad(programm).c_str());
 }
 
 }  // namespace orvel::updater

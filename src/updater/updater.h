@@ -2,6 +2,7 @@
 // downloads it, verifies its signature and puts it in place.
 #pragma once
 
+#include <cstdint>
 #include <expected>
 #include <filesystem>
 #include <functional>
@@ -15,6 +16,11 @@
 
 namespace orvel::updater {
 
+// Far more than any manifest needs.
+inline constexpr std::uint64_t groesstes_manifest = 1024 * 1024;
+// Far more than any release of this program could be.
+inline constexpr std::uint64_t groesste_release = 512 * 1024 * 1024;
+
 struct Einstellungen {
   std::vector<std::string> endpoints;
   std::string pubkey;
@@ -27,6 +33,7 @@ struct Einstellungen {
   std::vector<std::string> argumente;        // the shell's own, program path first
   std::filesystem::path programm;            // the running program file
   HttpOptionen http;
+  std::uint64_t release_grenze = groesste_release;
 };
 
 struct Update {
@@ -40,6 +47,16 @@ struct Update {
 
 inline constexpr std::string_view user_agent = "orvel-updater/1.0";
 
+// A release put in place of the program file. The previous program file is
+// kept beside it until the new one runs.
+struct Installation {
+  std::filesystem::path programm;
+  std::filesystem::path vorher;  // empty when it could not be kept
+
+  // Puts the previous program file back, after the new one failed to start.
+  std::expected<void, std::string> zuruecknehmen() const;
+};
+
 class Updater {
  public:
   static std::expected<Updater, std::string> einrichten(Einstellungen einstellungen);
@@ -47,14 +64,12 @@ class Updater {
   // No update, an update, or the error text.
   std::expected<std::optional<Update>, std::string> pruefen() const;
 
-  // Downloads, verifies and installs. On Linux the verified program file
-  // replaces the running one; the caller restarts.
-  std::expected<void, std::string> laden_und_installieren(
+  // Downloads, verifies and installs. On Linux the release streams into a
+  // fresh file beside the program, hashed on the way; once verified and found
+  // to be a program for this machine it replaces the running one. The caller
+  // restarts.
+  std::expected<Installation, std::string> laden_und_installieren(
       const Update& update, const Stueck& stueck, const std::function<void()>& fertig) const;
-
-  // Only the download and verification: the verified bytes.
-  std::expected<std::string, std::string> laden_und_pruefen(const Update& update,
-                                                            const Stueck& stueck) const;
 
  private:
   explicit Updater(Einstellungen e, Version v) : e_(std::move(e)), aktuell_(std::move(v)) {}
@@ -66,9 +81,8 @@ class Updater {
 std::string endpoint_fuellen(std::string url, const Version& aktuell, std::string_view ziel,
                              std::string_view arch, const std::optional<std::string>& art);
 
-// Writes the verified program file beside `programm` under a fresh name and
-// renames it over `programm`. The error is the system's text.
-std::expected<void, std::string> programm_ersetzen(const std::filesystem::path& programm,
-                                                   std::span<const std::byte> daten);
+// Clears what an installation left beside the program file: the previous
+// program after a restart, a download whose process was killed.
+void installations_reste_entfernen(const std::filesystem::path& programm);
 
 }  // namespace orvel::updater

@@ -70,6 +70,45 @@ class Geometrie(unittest.TestCase):
         time.sleep(0.5)
         self.assertEqual(self.p.geometrie(), normal)
 
+    def test_maximiert_minimiert_geschlossen_behaelt_den_normalen_ort(self):
+        """The window manager moves a window while it maximizes and minimizes
+        it; none of those moves may take the place it returns to."""
+        for runde in range(4):
+            with self.subTest(runde=runde):
+                shell = self.starten()
+                fid = self.p.fenster()[0]
+                if runde == 0:
+                    self.maximieren(fid, False)
+                    normal = self.platzieren(fid, 1050, 720, 200, 120)
+                    self.maximieren(fid, True)
+                    warten(lambda: self.p.geometrie()["WIDTH"] > 1500, was="maximiert")
+                subprocess.run(["xdotool", "windowminimize", "--sync", fid], check=True)
+                subprocess.run(["wmctrl", "-i", "-c", fid], check=True)
+                self.assertEqual(shell.wait(15), 0)
+                d = self.datei()["main"]
+                self.assertTrue(d["maximized"], d)
+                # Where the window was moved to, as the toolkit counts it.
+                self.assertEqual((d["prev_x"], d["prev_y"]), (200, 120), d)
+
+        self.starten()
+        self.maximieren(self.p.fenster()[0], False)
+        warten(lambda: self.p.geometrie()["WIDTH"] < 1500, was="wieder normal")
+        time.sleep(0.5)
+        self.assertEqual(self.p.geometrie(), normal)
+
+    def test_unsinnige_groessen_gelten_nicht(self):
+        os.makedirs(self.p.daten, exist_ok=True)
+        zustand = {"width": 4294967295, "height": 2147483648, "x": 10, "y": 10, "prev_x": 0,
+                   "prev_y": 0, "maximized": False, "visible": True, "decorated": True,
+                   "fullscreen": False}
+        with open(self.p.geometrie_datei, "w") as f:
+            json.dump({"main": zustand}, f)
+        shell = self.starten()
+        g = self.p.geometrie()
+        self.assertEqual((g["WIDTH"], g["HEIGHT"]), (1280, 800))
+        self.assertNotIn("CRITICAL", open(os.path.join(self.p.tmp, "shell-0.txt")).read())
+        self.p.schliessen(shell)
+
     def maximieren(self, fid, an):
         subprocess.run(["wmctrl", "-i", "-r", fid, "-b",
                         ("add" if an else "remove") + ",maximized_vert,maximized_horz"], check=True)

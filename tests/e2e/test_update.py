@@ -29,9 +29,14 @@ class Update(unittest.TestCase):
         shutil.copy2(PROGRAMM, self.programm)
         self.p.programm = self.programm
 
-    def veroeffentlichen(self, version, kommentar_version=None):
+    def veroeffentlichen(self, version, kommentar_version=None, aendern=None):
         ziel = os.path.join(self.releases, "orvel-desktop")
         shutil.copy(NEU, ziel)
+        if aendern:
+            with open(ziel, "rb") as f:
+                daten = aendern(f.read())
+            with open(ziel, "wb") as f:
+                f.write(daten)
         subprocess.run([sys.executable, os.path.join(WURZEL, "tools", "release.py"), "--datei", ziel,
                         "--version", kommentar_version or version, "--schluessel", SCHLUESSEL,
                         "--url", f"https://updates.{BASIS}/desktop/orvel-desktop",
@@ -59,6 +64,9 @@ class Update(unittest.TestCase):
         seite = warten(lambda: [e for e in self.p.server_ereignisse("geladen")
                                 if (e.get("desktop") or {}).get("version") == "1.0.2"], was="1.0.2")
         self.assertEqual(seite[0]["anzeige"], "Läuft als Desktop-App 1.0.2")
+        # The running new version clears the previous program it replaced.
+        warten(lambda: os.listdir(os.path.dirname(self.programm)) == ["orvel-desktop"],
+               was="nur das Programm im Ordner")
 
     def test_strg_umschalt_u_ohne_update_meldet_sich(self):
         self.veroeffentlichen("1.0.1")
@@ -85,6 +93,26 @@ class Update(unittest.TestCase):
         with open(self.programm, "rb") as a, open(PROGRAMM, "rb") as b:
             self.assertEqual(a.read(), b.read())
         self.assertEqual(self.p.log_zeilen().count("start version 1.0.1"), 1)
+
+    def test_neue_version_die_nicht_startet_wird_zurueckgenommen(self):
+        # Signed and built for this machine, but its program interpreter is
+        # missing: the restart fails, and the previous program goes back.
+        interpreter = b"/lib64/ld-linux-x86-64.so.2"
+        self.veroeffentlichen("1.0.2", aendern=lambda d: d.replace(interpreter, interpreter[:-1] + b"9", 1))
+        self.p.firma_setzen(f"https://acme.{BASIS}/?szenario=installieren:")
+        shell = self.p.starten()
+        satz = warten(lambda: [t for t in self.leiste() if t.startswith("Installation gerade nicht möglich")],
+                      zeit=60, was="Fehlersatz")[0]
+        self.assertEqual(satz, "Installation gerade nicht möglich (Die neue Version ließ sich nicht starten: "
+                               "No such file or directory (os error 2)). Bitte später über das Menü "
+                               "„Dashboard → Nach Hüllen-Update suchen“ erneut.")
+        with open(self.programm, "rb") as a, open(PROGRAMM, "rb") as b:
+            self.assertEqual(a.read(), b.read())
+        self.assertEqual(os.listdir(os.path.dirname(self.programm)), ["orvel-desktop"])
+        self.assertIsNone(shell.poll())
+        self.assertEqual(self.p.log_zeilen().count("start version 1.0.1"), 1)
+        # Still the one running shell: a second start hands over.
+        self.assertEqual(self.p.starten().wait(12), 0)
 
 
 if __name__ == "__main__":

@@ -11,6 +11,7 @@
 #include <future>
 #include <thread>
 
+#include "datei.h"
 #include "innen.h"
 #include "ui_thread.h"
 #include "xdg_ordner.h"
@@ -140,38 +141,59 @@ std::expected<void, std::string> Anwendung::oeffnen(std::string_view url) {
 
 namespace {
 
-[[noreturn]] void ersetzen(Anwendung::Innen& innen) {
+// Replaces this process with the program file; returns only the error when
+// that failed, and the shell then goes on as it was.
+std::string ersetzen(Anwendung::Innen& innen) {
+  if (innen.programm.empty()) std::exit(0);
   // The new process opens the window where this one was.
   geometrie_sichern(innen);
-  if (!innen.programm.empty()) {
-    innen.einzelinstanz.fuer_neustart_behalten();
-    std::vector<char*> argv;
-    for (auto& a : innen.argumente) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    ::execv(innen.programm.c_str(), argv.data());
-  }
-  std::exit(0);
+  innen.einzelinstanz.fuer_neustart_behalten();
+  std::vector<char*> argv;
+  for (auto& a : innen.argumente) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  ::execv(innen.programm.c_str(), argv.data());
+  const int fehler = errno;
+  innen.einzelinstanz.wieder_halten();
+  return systemfehler(fehler);
 }
+
+struct Neustart {
+  Anwendung::Innen* innen;
+  std::promise<std::string> fehler;
+};
 
 }  // namespace
 
-void Anwendung::neu_starten() {
-  if (g_main_context_is_owner(g_main_context_default())) ersetzen(*innen_);
+std::expected<void, std::string> Anwendung::neu_starten() {
+  if (g_main_context_is_owner(g_main_context_default())) return std::unexpected(ersetzen(*innen_));
   // From a worker (after an installation): the page still has scripts queued,
   // the last status among them. Let the page run them all and draw, then
-  // replace the process.
-  im_ui_thread([innen = innen_.get()] {
-    const auto it = innen->fenster.find("main");
-    if (it == innen->fenster.end()) ersetzen(*innen);
+  // replace the process; the worker hears only of a failure.
+  auto* neustart = new Neustart{innen_.get(), {}};
+  auto ausgang = neustart->fehler.get_future();
+  im_ui_thread([neustart] {
+    const auto it = neustart->innen->fenster.find("main");
+    if (it == neustart->innen->fenster.end()) {
+      neustart->fehler.set_value(ersetzen(*neustart->innen));
+      delete neustart;
+      return;
+    }
     webkit_web_view_evaluate_javascript(
         it->second.ansicht, "void 0", -1, nullptr, nullptr, nullptr,
         +[](GObject*, GAsyncResult*, gpointer daten) {
           g_timeout_add(
-              300, +[](gpointer d) -> gboolean { ersetzen(*static_cast<Innen*>(d)); }, daten);
+              300,
+              +[](gpointer d) -> gboolean {
+                auto* n = static_cast<Neustart*>(d);
+                n->fehler.set_value(ersetzen(*n->innen));
+                delete n;
+                return G_SOURCE_REMOVE;
+              },
+              daten);
         },
-        innen);
+        neustart);
   });
-  for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
+  return std::unexpected(ausgang.get());
 }
 
 std::expected<void, std::string> Anwendung::fenster_bauen(const FensterBauplan& plan) {
@@ -231,8 +253,13 @@ void Anwendung::skript_ausfuehren(std::string_view label, std::string skript) {
 
 namespace orvel::host::gtk {
 
-void Anwendung::aufgabe_starten(std::function<void()> aufgabe) {
-  std::thread(std::move(aufgabe)).detach();
+std::expected<void, std::string> Anwendung::aufgabe_starten(std::function<void()> aufgabe) {
+  try {
+    std::thread(std::move(aufgabe)).detach();
+  } catch (const std::system_error& fehler) {
+    return std::unexpected(std::string(fehler.what()));
+  }
+  return {};
 }
 
 std::filesystem::path Anwendung::programm_datei() const { return innen_->programm; }

@@ -41,10 +41,10 @@ class Anwendung final : public App {
   std::expected<std::filesystem::path, std::string> log_ordner() const override;
   std::expected<std::filesystem::path, std::string> download_ordner() const override;
   std::expected<void, std::string> oeffnen(std::string_view url) override;
-  void neu_starten() override;
+  std::expected<void, std::string> neu_starten() override;
   std::expected<void, std::string> fenster_bauen(const FensterBauplan& plan) override;
   void skript_ausfuehren(std::string_view label, std::string skript) override;
-  void aufgabe_starten(std::function<void()> aufgabe) override;
+  std::expected<void, std::string> aufgabe_starten(std::function<void()> aufgabe) override;
   std::filesystem::path programm_datei() const override;
   std::vector<std::string> argumente() const override;
 

@@ -17,7 +17,8 @@ class Einzelinstanz {
   enum class Start {
     erster,      // this process is the running shell
     uebergeben,  // another shell runs and has been told; end with exit code 0
-    ohne_schutz  // the lock is held but nobody answers: start as an ordinary shell
+    ohne_schutz  // no folder can hold the lock, or its holder does not answer:
+                 // start as an ordinary shell (said on standard error)
   };
 
   Einzelinstanz() = default;
@@ -31,6 +32,8 @@ class Einzelinstanz {
   // Lets the lock survive an execv of this process, so the restarted shell
   // is still the running one and no second start slips in between.
   void fuer_neustart_behalten();
+  // After a failed execv: the lock is this process's own again.
+  void wieder_halten();
 
   // Accepts hand-overs on a thread of its own; `empfangen` is called for
   // each and must return once the running shell has acted on it.
@@ -39,11 +42,17 @@ class Einzelinstanz {
  private:
   int sperre_ = -1;
   int lauscher_ = -1;
-  std::filesystem::path socket_;
+  int ordner_ = -1;   // the folder of lock and socket
+  std::string name_;  // the socket's name in it
 };
 
-// The folder of lock and socket: $XDG_RUNTIME_DIR, else a private folder of
-// this user under /tmp.
-std::filesystem::path sperr_ordner(std::string_view kennung);
+// The folders that may hold lock and socket, first choice first:
+// $XDG_RUNTIME_DIR, a private folder of this user under /tmp, one in the
+// user's cache folder.
+struct SperrOrdner {
+  std::filesystem::path pfad;
+  bool eigener;  // made by the shell, private to this user (not the session's)
+};
+std::vector<SperrOrdner> sperr_ordner(std::string_view kennung);
 
 }  // namespace orvel::host::gtk

@@ -61,6 +61,11 @@ void aktualisieren(Fenster& f, FensterZustand& z) {
     z.prev_x = f.normal_x * skala(f);
     z.prev_y = f.normal_y * skala(f);
   }
+  // Minimizing may move the window off the screen before it says so.
+  if (minimiert && !maximiert && f.normal_bekannt && positionen_moeglich()) {
+    z.x = f.normal_x * skala(f);
+    z.y = f.normal_y * skala(f);
+  }
   if (maximiert || minimiert) return;
   int b = 0, h = 0;
   gtk_window_get_size(GTK_WINDOW(f.fenster), &b, &h);
@@ -116,8 +121,13 @@ gboolean konfiguriert(GtkWidget* w, GdkEvent*, gpointer daten) {
     return FALSE;
   std::lock_guard sperre(innen.geometrie_mutex);
   auto& z = innen.geometrie[f.label];
-  z.prev_x = z.x;
-  z.prev_y = z.y;
+  // Only a move of the normal window tells where it was before; the window
+  // manager's moves of a maximized one (its frame settling, minimizing) would
+  // otherwise take the place it returns to.
+  if (normal(f)) {
+    z.prev_x = z.x;
+    z.prev_y = z.y;
+  }
   z.x = x * skala(f);
   z.y = y * skala(f);
   return FALSE;
@@ -140,7 +150,8 @@ gboolean schliessen_verlangt(GtkWidget*, GdkEvent*, gpointer daten) {
 void geometrie_laden(Anwendung::Innen& innen) {
   const auto ordner = roaming_ordner(konfiguration::kennung);
   if (!ordner) return;
-  const auto text = ganz_lesen(*ordner / datei_name);
+  // A window table of any sensible size fits many times over.
+  const auto text = ganz_lesen(*ordner / datei_name, 1024 * 1024);
   std::lock_guard sperre(innen.geometrie_mutex);
   innen.geometrie = text ? tabelle_lesen(*text) : FensterTabelle{};
 }
@@ -170,6 +181,9 @@ void geometrie_anwenden(Fenster& f) {
     else
       gtk_window_move(w, z.x / s, z.y / s);
   }
+  // A size no screen has is not the user's: the default stays.
+  constexpr std::uint32_t groesste_seite = 32767;  // the X11 limit, physical pixels
+  if (z.width > groesste_seite || z.height > groesste_seite) z.width = z.height = 0;
   if (z.width > 0 && z.height > 0) {
     // Before the first map the default size is what the window manager
     // remembers as the normal size of a window that starts maximized.

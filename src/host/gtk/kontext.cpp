@@ -53,7 +53,7 @@ void vorposten_bereitstellen(WebKitWebContext* kontext, const fs::path& cache) {
   const bool aktuell =
       fs::is_regular_file(fs::symlink_status(datei, ec)) &&
       fs::file_size(datei, ec) == eingebettet::vorposten.size() &&
-      ganz_lesen(datei).value_or("") == eingebettet::vorposten;
+      ganz_lesen(datei, eingebettet::vorposten.size()).value_or("") == eingebettet::vorposten;
   if (!aktuell) {
     if (auto ok = atomar_schreiben(datei, eingebettet::vorposten, 0700); !ok) {
       g_printerr("Orvel Dashboard: der Vorposten der Webprozesse fehlt: %s\n", ok.error().c_str());
