@@ -1,14 +1,17 @@
 #!/usr/bin/env python3
-"""The updater against the tools it stands beside, 5 runs each, alternating:
+"""The updater against the tools it stands beside, side by side in one run:
+11 interleaved pairs each (the order rotated every pair), median and range of
+each side and of the per-pair ratios.
 
   xvfb-run -a bench/updater.py build/release/bench/updater-messen
 
-- verifying a 100 MiB release: ours / `minisign -V` (goal <= 1.0);
-- downloading 100 MiB from the loopback release server: ours / `curl -o
-  /dev/null` (goal <= 1.1 in time), and our peak memory (goal <= payload +
-  40 MB);
+- verifying a 100 MiB release from disk: ours / `minisign -Vm` (goal <= 1.0);
+- downloading 100 MiB from the loopback release server into a file, with and
+  without Content-Length: ours / `curl -o <file>` (goal <= 1.0), and how far
+  our peak memory rises during the download (goal <= 16 MiB, whatever the
+  size);
 - the UI thread's longest stall while a check and that download run, with
-  a progress text sent to the page per piece (goal <= 50 ms; needs a display)."""
+  the shell's progress texts (goal <= 30 ms; needs a display)."""
 import base64
 import os
 import shutil
@@ -20,6 +23,7 @@ import time
 
 WURZEL = os.path.abspath(os.path.join(os.path.dirname(__file__), ".."))
 MIB = 2**20
+PAARE = 11
 
 
 def zeit(befehl):
@@ -31,7 +35,30 @@ def zeit(befehl):
 def messen(befehl):
     r = subprocess.run(befehl, check=True, capture_output=True, text=True).stdout.split()
     assert r[0] == "ok", r
-    return float(r[1]), int(r[2])
+    return float(r[1]), int(r[3])
+
+
+def paare(unser, ihr):
+    """Runs both PAARE times, alternating which goes first."""
+    unsere, ihre, extra = [], [], []
+    for i in range(PAARE):
+        if i % 2:
+            t_ihr = ihr()
+            t, e = unser()
+        else:
+            t, e = unser()
+            t_ihr = ihr()
+        unsere.append(t)
+        ihre.append(t_ihr)
+        extra.append(e)
+    return unsere, ihre, extra
+
+
+def bericht(was, unsere, ihre, gegen, ziel):
+    verh = [u / i for u, i in zip(unsere, ihre)]
+    print(f"{was}: unseres {statistics.median(unsere):.3f} s ({min(unsere):.3f}–{max(unsere):.3f}), "
+          f"{gegen} {statistics.median(ihre):.3f} s ({min(ihre):.3f}–{max(ihre):.3f}), "
+          f"Verhältnis {statistics.median(verh):.3f} ({min(verh):.3f}–{max(verh):.3f}; Ziel <= {ziel})")
 
 
 def main():
@@ -41,7 +68,8 @@ def main():
         datei = os.path.join(tmp, "releases", "release.bin")
         os.makedirs(os.path.dirname(datei))
         with open(datei, "wb") as f:
-            f.write(os.urandom(100 * MIB))
+            for _ in range(100):
+                f.write(os.urandom(MIB))
         pub, sec = os.path.join(tmp, "k.pub"), os.path.join(tmp, "k.key")
         subprocess.run(["minisign", "-G", "-W", "-p", pub, "-s", sec], check=True, stdout=subprocess.DEVNULL)
         sig = datei + ".minisig"
@@ -51,13 +79,10 @@ def main():
             with open(quelle, "rb") as f, open(quelle + ".b64", "w") as g:
                 g.write(base64.b64encode(f.read()).decode())
 
-        unsere, ihre = [], []
-        for _ in range(5):
-            unsere.append(messen([messer, "pruefen", datei, sig + ".b64", pub + ".b64", "1.0.2"])[0])
-            ihre.append(zeit(["minisign", "-V", "-p", pub, "-x", sig, "-m", datei, "-q"]))
-        v = statistics.median(unsere) / statistics.median(ihre)
-        print(f"Prüfen 100 MiB: unseres {statistics.median(unsere):.3f} s, minisign -V "
-              f"{statistics.median(ihre):.3f} s, Verhältnis {v:.3f} (Ziel <= 1.0)")
+        unsere, ihre, _ = paare(
+            lambda: messen([messer, "pruefen", datei, sig + ".b64", pub + ".b64", "1.0.2"]),
+            lambda: zeit(["minisign", "-Vm", datei, "-p", pub, "-x", sig, "-q"]))
+        bericht("Prüfen 100 MiB von der Platte", unsere, ihre, "minisign -Vm", "1.0")
 
         bereit = os.path.join(tmp, "port")
         server = subprocess.Popen([sys.executable, os.path.join(WURZEL, "demo", "server.py"), "--port", "0",
@@ -66,27 +91,26 @@ def main():
         try:
             while not (os.path.exists(bereit) and open(bereit).read().strip()):
                 time.sleep(0.05)
-            url = f"https://updates.dashboard.localhost:{open(bereit).read().strip()}/desktop/release.bin"
+            basis = f"https://updates.dashboard.localhost:{open(bereit).read().strip()}/desktop/release.bin"
             ca = os.path.join(WURZEL, "demo", "tls", "zertifikat.pem")
-            unsere, ihre, speicher = [], [], []
-            for _ in range(5):
-                t, m = messen([messer, "laden", url, ca])
-                unsere.append(t)
-                speicher.append(m)
-                ihre.append(zeit(["curl", "-s", "--cacert", ca, "-o", "/dev/null", url]))
-            v = statistics.median(unsere) / statistics.median(ihre)
+            ziel = os.path.join(tmp, "ziel", "orvel-desktop")
+            os.makedirs(os.path.dirname(ziel))
+            for art, url in (("mit Content-Length", basis), ("ohne Content-Length", basis + "?chunked=1")):
+                unsere, ihre, wachstum = paare(
+                    lambda: messen([messer, "laden", url, ca, ziel]),
+                    lambda: zeit(["curl", "-s", "--cacert", ca, "-o", ziel + ".curl", url]))
+                bericht(f"Laden 100 MiB {art}", unsere, ihre, "curl -o", "1.0")
+                print(f"  Speicherzuwachs beim Laden: Median {statistics.median(wachstum)} MiB, "
+                      f"höchstens {max(wachstum)} MiB (Ziel <= 16 MiB)")
             stau = os.path.join(os.path.dirname(messer), "ui-stau")
             if os.path.exists(stau) and (os.environ.get("DISPLAY") or os.environ.get("WAYLAND_DISPLAY")):
-                manifest = url.replace("release.bin", "latest.json")
+                manifest = basis.replace("release.bin", "latest.json")
                 with open(os.path.join(os.path.dirname(datei), "latest.json"), "w") as f:
                     f.write('{"version":"1.0.2","url":"https://x","signature":"s"}')
-                werte = [float(subprocess.run([stau, url, manifest, ca], check=True, capture_output=True,
-                                              text=True).stdout) for _ in range(3)]
-                print(f"Längster Stillstand des UI-Threads während Prüfung und Download: "
-                      f"{max(werte):.1f} ms (Läufe {', '.join(f'{w:.1f}' for w in werte)}; Ziel <= 50 ms)")
-            print(f"Laden 100 MiB: unseres {statistics.median(unsere):.3f} s, curl {statistics.median(ihre):.3f} s, "
-                  f"Verhältnis {v:.3f} (Ziel <= 1.1); Spitzenspeicher {max(speicher)} MiB "
-                  f"(Ziel <= {100 + 40})")
+                werte = [float(subprocess.run([stau, basis, manifest, ca], check=True, capture_output=True,
+                                              text=True).stdout) for _ in range(20)]
+                print(f"Längster Stillstand des UI-Threads während Prüfung und Download (20 Läufe): "
+                      f"Median {statistics.median(werte):.1f} ms, höchstens {max(werte):.1f} ms (Ziel <= 30 ms)")
         finally:
             server.terminate()
             server.wait()

@@ -4,12 +4,13 @@
 //     verifies a release file on disk (hashed as it is read);
 //   updater-messen laden <url> <ca-file> <target-file>
 //     downloads into a fresh file beside the target, hashing on the way.
-// Prints the seconds it took and the process's peak memory.
-#include <sys/resource.h>
+// Prints the seconds it took, the process's peak memory and how far that
+// peak lies above the memory before the operation (MiB).
 
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 
@@ -38,17 +39,26 @@ std::string base64_datei(const char* pfad) {
   return text;
 }
 
-long spitze_mib() {
-  rusage r{};
-  getrusage(RUSAGE_SELF, &r);
-  return r.ru_maxrss / 1024;
+// A line of /proc/self/status in MiB. Its high-water mark starts afresh
+// with this program, unlike getrusage's, which a child takes over from the
+// process that forked it.
+long status_mib(std::string_view feld) {
+  std::ifstream status("/proc/self/status");
+  std::string zeile;
+  while (std::getline(status, zeile))
+    if (zeile.starts_with(feld)) return std::stol(zeile.substr(feld.size())) / 1024;
+  return 0;
 }
+long spitze_mib() { return status_mib("VmHWM:"); }
+long jetzt_mib() { return status_mib("VmRSS:"); }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   const std::string art = argc > 1 ? argv[1] : "";
+  const long vorher = jetzt_mib();
   const auto anfang = std::chrono::steady_clock::now();
+  std::optional<std::chrono::steady_clock::time_point> ende;
   bool ok = false;
   if (art == "pruefen" && argc == 6) {
     orvel::updater::Blake2b hash;
@@ -77,14 +87,19 @@ int main(int argc, char** argv) {
     auto r = neu ? orvel::updater::http_laden(argv[2], "application/octet-stream", o,
                                               orvel::updater::groesste_release, ablage)
                  : std::unexpected(neu.error());
-    ok = r && r->status == 200 && summe > 0 && neu->ersetzen().has_value();
     (void)hash.fertig();
+    // The download ends with its last byte, as curl's does; flushing the
+    // file to the disk before it replaces the program is the install's part.
+    ende = std::chrono::steady_clock::now();
+    ok = r && r->status == 200 && summe > 0 && neu->ersetzen().has_value();
   } else {
     std::fprintf(stderr, "Aufruf: updater-messen pruefen|laden …\n");
     return 2;
   }
   const double sekunden =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - anfang).count();
-  std::printf("%s %.4f %ld\n", ok ? "ok" : "fehler", sekunden, spitze_mib());
+      std::chrono::duration<double>(ende.value_or(std::chrono::steady_clock::now()) - anfang)
+          .count();
+  std::printf("%s %.4f %ld %ld\n", ok ? "ok" : "fehler", sekunden, spitze_mib(),
+              spitze_mib() - vorher);
   return ok ? 0 : 1;
 }

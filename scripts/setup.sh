@@ -11,6 +11,7 @@ PAKETE=(
   nlohmann-json3-dev libzip-dev libicu-dev libgtest-dev
   minisign xvfb xauth openbox xdotool wmctrl imagemagick
   python3 openssl dbus-x11 at-spi2-core
+  clang-19 libclang-rt-19-dev
 )
 
 fehlend=()
@@ -48,6 +49,9 @@ case "$BAUART" in
   # The same demo shell as version 1.0.2: the release the demo server offers.
   demo-neu) cmake -S . -B build/demo-neu -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
               -DORVEL_TESTS=OFF -DORVEL_KONFIGURATION="$(demo_konfiguration demo-neu 1.0.2)" ;;
+  # The libFuzzer targets: rules and parsers only, with clang.
+  fuzz) CC=clang-19 CXX=clang++-19 cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+          -DORVEL_FUZZ=ON ;;
   *) echo "unbekannte Bauart: $BAUART" >&2; exit 2 ;;
 esac
 cmake --build "build/$BAUART"

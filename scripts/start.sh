@@ -15,7 +15,7 @@ PROGRAMM=$DEMO_HOME/bin/orvel-desktop
 cp build/demo/src/orvel-desktop "$PROGRAMM"
 cp build/demo-neu/src/orvel-desktop "$DEMO_HOME/releases/orvel-desktop"
 python3 tools/release.py --datei "$DEMO_HOME/releases/orvel-desktop" --version 1.0.2 \
-  --schluessel build/schluessel/demo.key --notes "Demo-Release" \
+  --schluessel build/schluessel/demo.key --pub build/schluessel/demo.pub --notes "Demo-Release" \
   --url https://updates.dashboard.localhost/desktop/orvel-desktop --ausgabe "$DEMO_HOME/releases" >/dev/null
 
 PORTDATEI=$(mktemp)

@@ -4,16 +4,17 @@
 #   demo      demo configuration: unit tests and the real window under Xvfb
 #   demo-neu  the demo shell as version 1.0.2, the release the update tests install
 #   sanitize  demo configuration with AddressSanitizer + UndefinedBehaviorSanitizer: all of it again
+#   fuzz      the libFuzzer targets of the rules and parsers, a short run of each
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-for bauart in release demo demo-neu sanitize; do
+for bauart in release demo demo-neu sanitize fuzz; do
   ./scripts/setup.sh "$bauart"
 done
 
 export ASAN_OPTIONS=abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-for bauart in release demo sanitize; do
+for bauart in release demo sanitize fuzz; do
   echo "== Tests ($bauart)"
   ctest --test-dir "build/$bauart" --output-on-failure -j2
 done

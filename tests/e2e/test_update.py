@@ -39,6 +39,7 @@ class Update(unittest.TestCase):
                 f.write(daten)
         subprocess.run([sys.executable, os.path.join(WURZEL, "tools", "release.py"), "--datei", ziel,
                         "--version", kommentar_version or version, "--schluessel", SCHLUESSEL,
+                        "--pub", os.path.splitext(SCHLUESSEL)[0] + ".pub",
                         "--url", f"https://updates.{BASIS}/desktop/orvel-desktop",
                         "--ausgabe", self.releases], check=True, stdout=subprocess.DEVNULL)
         if kommentar_version:  # the manifest announces another version than was signed
