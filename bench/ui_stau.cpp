@@ -12,8 +12,8 @@
 #include <sstream>
 #include <thread>
 
-#include "http.h"
-#include "ui_thread.h"
+#include "host/gtk/ui_thread.h"
+#include "updater/http.h"
 
 namespace {
 

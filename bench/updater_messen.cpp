@@ -17,10 +17,10 @@
 #include <span>
 #include <vector>
 
-#include "datei.h"
-#include "http.h"
-#include "signatur.h"
-#include "updater.h"
+#include "host/datei.h"
+#include "updater/http.h"
+#include "updater/signatur.h"
+#include "updater/updater.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <filesystem>
 
 #include "fuzz.h"
-#include "regeln.h"
+#include "regeln/regeln.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* daten, std::size_t groesse) {
   using namespace orvel;

@@ -1,6 +1,6 @@
 // A window table that is read, written and read again is the same table,
 // and writing it again gives the same text.
-#include "fensterzustand.h"
+#include "host/fensterzustand.h"
 #include "fuzz.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* daten, std::size_t groesse) {

@@ -1,7 +1,7 @@
 // A firma.json that is read gives an address that, written and read again,
 // is the same address.
-#include "firmen_speicher.h"
 #include "fuzz.h"
+#include "shell/firmen_speicher.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* daten, std::size_t groesse) {
   using namespace orvel;

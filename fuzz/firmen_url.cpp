@@ -3,7 +3,7 @@
 #include <konfiguration.h>
 
 #include "fuzz.h"
-#include "regeln.h"
+#include "regeln/regeln.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* daten, std::size_t groesse) {
   using namespace orvel;

@@ -1,8 +1,8 @@
 // Any answer of a release server: read or refused, never a crash, and the
 // version of a manifest that is read is a strict version.
-#include "manifest.h"
+#include "updater/manifest.h"
 #include "fuzz.h"
-#include "semver.h"
+#include "updater/semver.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* daten, std::size_t groesse) {
   using namespace orvel;

@@ -4,9 +4,9 @@
 // stays only when its origin would, an inline document never.
 #include <konfiguration.h>
 
-#include "berechtigung.h"
 #include "fuzz.h"
-#include "regeln.h"
+#include "host/berechtigung.h"
+#include "regeln/regeln.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* daten, std::size_t groesse) {
   using namespace orvel;

@@ -3,7 +3,7 @@
 #include <span>
 
 #include "fuzz.h"
-#include "signatur.h"
+#include "updater/signatur.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // The hand-over of a second start: valid UTF-8 that is read is written back
 // byte for byte; anything else is read without a crash.
-#include "uebergabe.h"
+#include "host/uebergabe.h"
 #include "fuzz.h"
-#include "unicode.h"
+#include "regeln/unicode.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* daten, std::size_t groesse) {
   using namespace orvel;

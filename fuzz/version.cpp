@@ -1,7 +1,7 @@
 // A version read back from its own text is the same version, and the order
 // is a total order on what is read.
 #include "fuzz.h"
-#include "semver.h"
+#include "updater/semver.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* daten, std::size_t groesse) {
   using namespace orvel;

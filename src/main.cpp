@@ -2,10 +2,10 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "anwendung.h"
-#include "befehle.h"
-#include "start.h"
-#include "zustand.h"
+#include "host/gtk/anwendung.h"
+#include "shell/befehle.h"
+#include "shell/start.h"
+#include "shell/zustand.h"
 
 int main(int argc, char** argv) {
   using namespace orvel;

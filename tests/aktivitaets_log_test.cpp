@@ -1,4 +1,4 @@
-#include "aktivitaets_log.h"
+#include "shell/aktivitaets_log.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -1,10 +1,10 @@
-#include "befehle.h"
+#include "shell/befehle.h"
 
 #include <gtest/gtest.h>
 #include <konfiguration.h>
 
-#include "firmen_speicher.h"
 #include "platzhalter.h"
+#include "shell/firmen_speicher.h"
 #include "test_app.h"
 
 namespace orvel::shell {

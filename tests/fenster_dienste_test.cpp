@@ -1,8 +1,8 @@
 // The hand-over payload of a second start and the window geometry file.
 #include <gtest/gtest.h>
 
-#include "fensterzustand.h"
-#include "uebergabe.h"
+#include "host/fensterzustand.h"
+#include "host/uebergabe.h"
 
 namespace orvel::host {
 namespace {

@@ -1,10 +1,10 @@
-#include "fenster_ereignisse.h"
+#include "shell/fenster_ereignisse.h"
 
 #include <gtest/gtest.h>
 
 #include "platzhalter.h"
-#include "seitenaufruf.h"
-#include "start.h"
+#include "shell/seitenaufruf.h"
+#include "shell/start.h"
 #include "test_app.h"
 
 namespace orvel::shell {

@@ -1,11 +1,11 @@
-#include "firmen_speicher.h"
+#include "shell/firmen_speicher.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <set>
 
-#include "datei.h"
+#include "host/datei.h"
 
 #include "platzhalter.h"
 #include "test_app.h"

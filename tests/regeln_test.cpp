@@ -1,11 +1,11 @@
-#include "regeln.h"
+#include "regeln/regeln.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include "platzhalter.h"
+#include "regeln/unicode.h"
 #include "test_app.h"
-#include "unicode.h"
 
 namespace orvel::regeln {
 namespace {

@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "test_app.h"
-#include "updater.h"
+#include "updater/updater.h"
 
 extern char** environ;
 

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "app.h"
+#include "host/app.h"
 
 namespace orvel::test {
 

@@ -5,8 +5,8 @@
 #include <set>
 
 #include "release_stand.h"
-#include "update.h"
-#include "updater.h"
+#include "shell/update.h"
+#include "updater/updater.h"
 
 namespace orvel::shell {
 namespace {

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "installer.h"
-#include "manifest.h"
 #include "release_stand.h"
-#include "semver.h"
-#include "signatur.h"
-#include "updater.h"
+#include "updater/installer.h"
+#include "updater/manifest.h"
+#include "updater/semver.h"
+#include "updater/signatur.h"
+#include "updater/updater.h"
 
 namespace orvel::updater {
 namespace {

@@ -1,4 +1,4 @@
-#include "berechtigung.h"
+#include "host/berechtigung.h"
 
 #include <konfiguration.h>
 

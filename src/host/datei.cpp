@@ -1,4 +1,4 @@
-#include "datei.h"
+#include "host/datei.h"
 
 #include <dirent.h>
 #include <fcntl.h>

@@ -1,9 +1,9 @@
-#include "fensterzustand.h"
+#include "host/fensterzustand.h"
 
 #include <limits>
 #include <nlohmann/json.hpp>
 
-#include "datei.h"
+#include "host/datei.h"
 
 namespace orvel::host {
 namespace {

@@ -1,6 +1,6 @@
-#include "uebergabe.h"
+#include "host/uebergabe.h"
 
-#include "unicode.h"
+#include "regeln/unicode.h"
 
 namespace orvel::host {
 

@@ -1,4 +1,4 @@
-#include "xdg_ordner.h"
+#include "host/xdg_ordner.h"
 
 #include <cstdlib>
 

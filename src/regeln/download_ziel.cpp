@@ -3,8 +3,8 @@
 #include <string>
 #include <system_error>
 
-#include "regeln.h"
-#include "unicode.h"
+#include "regeln/regeln.h"
+#include "regeln/unicode.h"
 
 namespace orvel::regeln {
 namespace {

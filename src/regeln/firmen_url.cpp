@@ -1,7 +1,7 @@
 #include <konfiguration.h>
 
-#include "regeln.h"
-#include "unicode.h"
+#include "regeln/regeln.h"
+#include "regeln/unicode.h"
 
 namespace orvel::regeln {
 namespace {

@@ -1,4 +1,4 @@
-#include "unicode.h"
+#include "regeln/unicode.h"
 
 #include <unicode/locid.h>
 #include <unicode/uchar.h>

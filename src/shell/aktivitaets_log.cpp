@@ -1,9 +1,9 @@
-#include "aktivitaets_log.h"
+#include "shell/aktivitaets_log.h"
 
 #include <filesystem>
 #include <system_error>
 
-#include "datei.h"
+#include "host/datei.h"
 
 namespace orvel::shell {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "app.h"
+#include "host/app.h"
 
 namespace orvel::shell {
 

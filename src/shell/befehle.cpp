@@ -1,4 +1,4 @@
-#include "befehle.h"
+#include "shell/befehle.h"
 
 #include <konfiguration.h>
 
@@ -6,10 +6,10 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 
-#include "firmen_speicher.h"
-#include "regeln.h"
-#include "seitenaufruf.h"
-#include "update.h"
+#include "regeln/regeln.h"
+#include "shell/firmen_speicher.h"
+#include "shell/seitenaufruf.h"
+#include "shell/update.h"
 
 namespace orvel::shell {
 namespace {

@@ -1,9 +1,9 @@
-#include "fenster_ereignisse.h"
+#include "shell/fenster_ereignisse.h"
 
-#include "aktivitaets_log.h"
-#include "regeln.h"
-#include "seitenaufruf.h"
-#include "unicode.h"
+#include "regeln/regeln.h"
+#include "regeln/unicode.h"
+#include "shell/aktivitaets_log.h"
+#include "shell/seitenaufruf.h"
 
 namespace orvel::shell {
 

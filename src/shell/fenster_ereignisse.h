@@ -5,8 +5,8 @@
 #include <optional>
 #include <string_view>
 
-#include "app.h"
-#include "zustand.h"
+#include "host/app.h"
+#include "shell/zustand.h"
 
 namespace orvel::shell {
 

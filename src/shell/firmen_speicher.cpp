@@ -1,4 +1,4 @@
-#include "firmen_speicher.h"
+#include "shell/firmen_speicher.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -7,9 +7,9 @@
 #include <nlohmann/json.hpp>
 #include <system_error>
 
-#include "datei.h"
-#include "regeln.h"
-#include "unicode.h"
+#include "host/datei.h"
+#include "regeln/regeln.h"
+#include "regeln/unicode.h"
 
 namespace orvel::shell {
 namespace {

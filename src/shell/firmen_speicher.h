@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "app.h"
+#include "host/app.h"
 
 namespace orvel::shell {
 

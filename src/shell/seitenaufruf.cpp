@@ -1,4 +1,4 @@
-#include "seitenaufruf.h"
+#include "shell/seitenaufruf.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,14 +1,14 @@
-#include "start.h"
+#include "shell/start.h"
 
 #include <bruecke.h>
 #include <konfiguration.h>
 
 #include <cstdio>
 
-#include "aktivitaets_log.h"
-#include "fenster_ereignisse.h"
-#include "regeln.h"
-#include "update.h"
+#include "regeln/regeln.h"
+#include "shell/aktivitaets_log.h"
+#include "shell/fenster_ereignisse.h"
+#include "shell/update.h"
 
 namespace orvel::shell {
 namespace {

@@ -1,11 +1,11 @@
-#include "update.h"
+#include "shell/update.h"
 
 #include <konfiguration.h>
 
 #include <cstdio>
 #include <thread>
 
-#include "seitenaufruf.h"
+#include "shell/seitenaufruf.h"
 
 namespace orvel::shell {
 

@@ -7,10 +7,10 @@
 #include <optional>
 #include <string>
 
-#include "app.h"
-#include "befehle.h"
-#include "updater.h"
-#include "zustand.h"
+#include "host/app.h"
+#include "shell/befehle.h"
+#include "shell/zustand.h"
+#include "updater/updater.h"
 
 namespace orvel::shell {
 

@@ -1,4 +1,4 @@
-#include "http.h"
+#include "updater/http.h"
 
 #include <curl/curl.h>
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "semver.h"
+#include "updater/semver.h"
 
 namespace orvel::updater {
 

@@ -1,4 +1,4 @@
-#include "signatur.h"
+#include "updater/signatur.h"
 
 #include <sodium.h>
 
@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "semver.h"
+#include "updater/semver.h"
 
 namespace orvel::updater {
 namespace {

@@ -1,4 +1,4 @@
-#include "updater.h"
+#include "updater/updater.h"
 
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -7,10 +7,10 @@
 #include <cerrno>
 #include <cstring>
 
-#include "datei.h"
-#include "installer.h"
-#include "manifest.h"
-#include "signatur.h"
+#include "host/datei.h"
+#include "updater/installer.h"
+#include "updater/manifest.h"
+#include "updater/signatur.h"
 
 namespace orvel::updater {
 namespace {

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "http.h"
-#include "semver.h"
+#include "updater/http.h"
+#include "updater/semver.h"
 
 namespace orvel::updater {
 

@@ -130,6 +130,18 @@ class Pruefstand:
         self.shells.append(p)
         return p
 
+    def starten_auf(self, url):
+        """Starts a fresh run on the company page `url`: the protocols of the
+        last run cleared, the company remembered. Gives the number of log
+        lines before it."""
+        for datei in (self.oeffner_protokoll, self.server_protokoll):
+            if os.path.exists(datei):
+                os.remove(datei)
+        self.firma_setzen(url)
+        vorher = len(self.log_zeilen())
+        self.starten()
+        return vorher
+
     def beenden(self):
         for p in self.shells:
             if p.poll() is None:

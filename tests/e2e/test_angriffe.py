@@ -47,13 +47,8 @@ class Angriffe(unittest.TestCase):
         p = self.p
         for art, zeilen in ANGRIFFE:
             with self.subTest(art=art):
-                for datei in (p.oeffner_protokoll, p.server_protokoll):
-                    if os.path.exists(datei):
-                        os.remove(datei)
                 seite = f"{FIRMA}/angriff?art={art}"
-                p.firma_setzen(seite)
-                log_vorher = len(p.log_zeilen())
-                p.starten()
+                log_vorher = p.starten_auf(seite)
                 try:
                     self.spielen(art, seite, zeilen, log_vorher)
                 finally:

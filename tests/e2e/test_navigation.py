@@ -74,13 +74,8 @@ class Navigation(unittest.TestCase):
         p = self.p
         for szenario, final, zeilen, geoeffnet in FAELLE:
             with self.subTest(szenario=szenario):
-                for datei in (p.oeffner_protokoll, p.server_protokoll):
-                    if os.path.exists(datei):
-                        os.remove(datei)
                 start = f"{FIRMA}/?szenario={urllib.parse.quote(szenario, safe=':/')}"
-                p.firma_setzen(start)
-                log_vorher = len(p.log_zeilen())
-                p.starten()
+                log_vorher = p.starten_auf(start)
                 warten(lambda: p.server_ereignisse("szenario"), was="Szenario gespielt")
                 if geoeffnet:
                     warten(lambda: len(p.geoeffnet()) >= len(geoeffnet), was="Öffner")

@@ -1,4 +1,4 @@
-#include "anwendung.h"
+#include "host/gtk/anwendung.h"
 
 #include <icon_128.h>
 #include <icon_256.h>
@@ -11,10 +11,10 @@
 #include <future>
 #include <thread>
 
-#include "datei.h"
-#include "innen.h"
-#include "ui_thread.h"
-#include "xdg_ordner.h"
+#include "host/datei.h"
+#include "host/gtk/innen.h"
+#include "host/gtk/ui_thread.h"
+#include "host/xdg_ordner.h"
 
 namespace orvel::host::gtk {
 namespace {

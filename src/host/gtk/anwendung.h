@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app.h"
+#include "host/app.h"
 
 namespace orvel::host::gtk {
 

@@ -1,4 +1,4 @@
-#include "einzelinstanz.h"
+#include "host/gtk/einzelinstanz.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -16,7 +16,7 @@
 #include <cstring>
 #include <thread>
 
-#include "datei.h"
+#include "host/datei.h"
 
 namespace orvel::host::gtk {
 namespace {

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "uebergabe.h"
+#include "host/uebergabe.h"
 
 namespace orvel::host::gtk {
 

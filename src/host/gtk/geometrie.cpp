@@ -5,10 +5,10 @@
 
 #include <mutex>
 
-#include "datei.h"
-#include "fensterzustand.h"
-#include "innen.h"
-#include "xdg_ordner.h"
+#include "host/datei.h"
+#include "host/fensterzustand.h"
+#include "host/gtk/innen.h"
+#include "host/xdg_ordner.h"
 
 #ifdef GDK_WINDOWING_X11
 #include <gdk/gdkx.h>

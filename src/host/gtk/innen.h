@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "anwendung.h"
-#include "einzelinstanz.h"
-#include "fensterzustand.h"
+#include "host/fensterzustand.h"
+#include "host/gtk/anwendung.h"
+#include "host/gtk/einzelinstanz.h"
 
 namespace orvel::host::gtk {
 

@@ -6,9 +6,9 @@
 
 #include <filesystem>
 
-#include "datei.h"
-#include "innen.h"
-#include "xdg_ordner.h"
+#include "host/datei.h"
+#include "host/gtk/innen.h"
+#include "host/xdg_ordner.h"
 
 namespace orvel::host::gtk {
 namespace {

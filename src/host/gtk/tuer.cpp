@@ -15,9 +15,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "berechtigung.h"
-#include "innen.h"
-#include "ui_thread.h"
+#include "host/berechtigung.h"
+#include "host/gtk/innen.h"
+#include "host/gtk/ui_thread.h"
 
 namespace orvel::host::gtk {
 namespace {

@@ -1,4 +1,4 @@
-#include "ui_thread.h"
+#include "host/gtk/ui_thread.h"
 
 #include <glib.h>
 

@@ -16,8 +16,8 @@
 // web, mail and phone addresses go out, anything else is dropped.
 #include <cstring>
 
-#include "innen.h"
-#include "vorposten_nachricht.h"
+#include "host/gtk/innen.h"
+#include "host/gtk/webprozess/vorposten_nachricht.h"
 
 namespace orvel::host::gtk {
 namespace {
@@ -32,14 +32,16 @@ bool ist_rahmenstoff(std::string_view url) {
 
 // A request for a second window: a company page or a built-in page loads
 // here, unless it is the page already shown (that would only reload it);
-// web, mail and phone addresses are handed out.
+// what may not be shown is refused (web, mail and phone addresses go out).
+// Nothing blank, inline or page-made ever replaces the page this way.
 void neues_fenster(Fenster& f, const std::string& uri) {
-  const char* jetzt = webkit_web_view_get_uri(f.ansicht);
-  if (f.plan.darf_zeigen(uri) && !ist_rahmenstoff(uri)) {
-    if (!jetzt || uri != jetzt) webkit_web_view_load_uri(f.ansicht, uri.c_str());
-  } else if (!f.plan.darf_zeigen(uri) && !uri.empty() && !ist_rahmenstoff(uri)) {
+  if (uri.empty() || ist_rahmenstoff(uri)) return;
+  if (!f.plan.darf_zeigen(uri)) {
     f.plan.navigation(uri);
+    return;
   }
+  const char* jetzt = webkit_web_view_get_uri(f.ansicht);
+  if (!jetzt || uri != jetzt) webkit_web_view_load_uri(f.ansicht, uri.c_str());
 }
 
 std::string request_uri(WebKitNavigationAction* aktion) {

@@ -18,8 +18,8 @@
 #include <cstring>
 #include <string_view>
 
-#include "regeln.h"
-#include "vorposten_nachricht.h"
+#include "host/gtk/webprozess/vorposten_nachricht.h"
+#include "regeln/regeln.h"
 
 namespace {
 
