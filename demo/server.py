@@ -93,6 +93,8 @@ DASHBOARD = """<!DOCTYPE html>
 
  // ?szenario=<art>:<wert> plays one user action after loading, for the tests.
  var szenario = new URLSearchParams(location.search).get('szenario');
+ // Still here and alive: a refused navigation must leave the page as it was.
+ if (szenario) setInterval(function () {{ bericht({{ ereignis: 'noch-da' }}); }}, 500);
  if (szenario) setTimeout(function () {{
    var i = szenario.indexOf(':'), art = szenario.slice(0, i), wert = szenario.slice(i + 1);
    bericht({{ ereignis: 'szenario', szenario: szenario }}).then(function () {{
@@ -163,6 +165,12 @@ ANGRIFF = """<!DOCTYPE html>
 <iframe id="firma" src="/leer" style="width: 10px; height: 10px; border: 0"></iframe>
 <iframe id="fremd" src="https://karte.fremd.localhost/angriff?art={art}"
         style="position: fixed; inset: 0; width: 100%; height: 100%; border: 0"></iframe>
+<script>
+ // Still here and alive: whatever the frame tries, the page stays.
+ setInterval(function () {{
+   fetch('/api/bericht', {{ method: 'POST', body: JSON.stringify({{ ereignis: 'noch-da' }}) }});
+ }}, 500);
+</script>
 </body></html>
 """
 
@@ -200,6 +208,9 @@ BOESER_RAHMEN = """<!DOCTYPE html>
  if (art === 'download')
    setTimeout(function () { location.href = '/download/Rechnung.pdf.desktop'; }, 300);
  else document.addEventListener('click', function () {
+   // Once: the links the attack clicks bubble up here too.
+   if (window.gespielt) return;
+   window.gespielt = true;
    // A beacon outlives the navigation the attack may start.
    navigator.sendBeacon('/api/bericht', JSON.stringify({ ereignis: 'angriff', art: art }));
    angriffe[art]();

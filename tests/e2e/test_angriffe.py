@@ -80,6 +80,11 @@ class Angriffe(unittest.TestCase):
         self.assertEqual(p.server_ereignisse("fremd-geladen"), [])
         self.assertEqual(p.geoeffnet(), [])
         self.assertEqual(os.listdir(p.downloads), [])
+        # The page is still there, alive, long after the attempt.
+        nach = max(e["zeit"] for e in p.server_ereignisse()
+                   if e.get("ereignis") in ("angriff", "boeser-rahmen"))
+        self.assertTrue([e for e in p.server_ereignisse("noch-da") if e["zeit"] > nach + 1],
+                        "die Seite ist nicht mehr da")
 
 
 if __name__ == "__main__":

@@ -83,6 +83,11 @@ class Navigation(unittest.TestCase):
                     warten(lambda: p.zuletzt_fertig() == final, was=f"Seite {final}")
                 time.sleep(1.5)  # room for anything that should not happen
                 log = p.log_zeilen()[log_vorher:]
+                if final is None and not [z for z in zeilen if z.startswith("seite start")]:
+                    # Refused or handed out: the page stays, alive, as it was.
+                    gespielt = p.server_ereignisse("szenario")[0]["zeit"]
+                    self.assertTrue([e for e in p.server_ereignisse("noch-da")
+                                     if e["zeit"] > gespielt + 1], log)
                 self.assertEqual(p.zuletzt_fertig(), final or start, log)
                 for zeile in zeilen:
                     self.assertIn(zeile, log)

@@ -33,12 +33,16 @@ gboolean anfrage(WebKitWebPage* seite, WebKitURIRequest* anfrage, WebKitURIRespo
       gleich(ziel, haupt) || (umgeleitet && gleich(webkit_uri_response_get_uri(umgeleitet), haupt));
   if (!hauptrahmen || !ziel) return FALSE;
 
-  const bool frei = orvel::regeln::bleibt_in_app(ziel);
   GVariant* inhalt = g_variant_new("(sb)", ziel, umgeleitet != nullptr);
   webkit_web_page_send_message_to_view(seite,
                                        webkit_user_message_new(orvel::vorposten::nachricht, inhalt),
                                        nullptr, nullptr, nullptr);
-  return frei ? FALSE : TRUE;  // TRUE cancels the request before it is sent
+  // Cancelling the request would commit an empty document in place of the
+  // page. An address of no scheme the engine knows fails the load before
+  // anything is sent, and the page stays as it was.
+  if (!orvel::regeln::bleibt_in_app(ziel))
+    webkit_uri_request_set_uri(anfrage, orvel::vorposten::nirgendwo);
+  return FALSE;
 }
 
 void seite_erstellt(WebKitWebExtension*, WebKitWebPage* seite, gpointer) {

@@ -6,4 +6,7 @@ namespace orvel::vorposten {
 
 inline constexpr const char* nachricht = "orvel-hauptrahmen-anfrage";
 
+// Where a refused main-frame request is sent instead: to no scheme at all.
+inline constexpr const char* nirgendwo = "orvel-gesperrt://gesperrt/";
+
 }  // namespace orvel::vorposten
