@@ -1,9 +1,5 @@
 #include "shell/firmen_speicher.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <nlohmann/json.hpp>
 #include <system_error>
 
@@ -73,18 +69,15 @@ std::expected<void, std::string> firma_speichern(const host::App& app, std::stri
 void wechsel_anfordern(const host::App& app) {
   const auto pfad = datei_pfad(app, wechsel_datei);
   if (!pfad) return;
-  const int fd = ::open(pfad->c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return;
-  [[maybe_unused]] const ssize_t n = ::write(fd, "1", 1);
-  ::close(fd);
+  (void)host::atomar_schreiben(*pfad, "1", 0644);
 }
 
 bool wechsel_einloesen(const host::App& app) {
   const auto pfad = datei_pfad(app, wechsel_datei);
   if (!pfad) return false;
-  struct stat info;
-  const bool da = ::stat(pfad->c_str(), &info) == 0;
-  ::unlink(pfad->c_str());
+  std::error_code ec;
+  const bool da = fs::exists(fs::status(*pfad, ec));
+  fs::remove(*pfad, ec);
   return da;
 }
 
