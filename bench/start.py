@@ -1,12 +1,27 @@
 #!/usr/bin/env python3
-"""Cold start and peak memory: the shell against a bare WebKitGTK window on
-the same built-in page, side by side, 10 runs each (alternating).
+"""The daily start against a bare WebKitGTK window, measured as the user sees
+it: from exec to the first frame that shows the page, read off the X server
+by a small compiled poller (erstes-bild), side by side in one run.
 
-  xvfb-run -a bench/start.py build/release/src/orvel-desktop build/release/bench/nacktes-fenster
+  xvfb-run -a -s "-screen 0 1600x1000x24" bench/start.py \\
+      build/demo/src/orvel-desktop build/demo/bench/nacktes-fenster build/demo/bench/erstes-bild [rounds]
 
-Start: from exec to the page's load finished (the shell's activity log line,
-the bare window's marker line). Memory: VmHWM of the UI process plus its web
-and network processes, read after the load. Goals: both ratios <= 1.10."""
+Needs the demo build: its shell reaches the demo dashboard, which this script
+starts as the https proxy, and trusts its certificate, as the bare window
+does with the same certificate.
+
+- First start (no company): until the start page shows its form (the form
+  appears once start_modus has answered). Goal shell / bare <= 1.00.
+- Second start (remembered company, dashboard reachable): until the
+  dashboard's first screen is painted; the bare window loads the same URL
+  straight away. Goal <= 1.05.
+- Memory: resident memory summed over each side's process tree, 5 s after
+  the first start's page is painted. Goal <= 1.03.
+
+Each side runs from a home folder of its own, warmed by one round that is
+not counted; the order of the sides alternates every round. Reported: median
+and range of each side and of the per-round ratios."""
+import json
 import os
 import shutil
 import signal
@@ -16,84 +31,136 @@ import sys
 import tempfile
 import time
 
+WURZEL = os.path.abspath(os.path.join(os.path.dirname(__file__), ".."))
+RUNDEN = 10
+FIRMA = "https://acme.dashboard.localhost/"
+# Pixels of the client area and their colours: the start page's button (only
+# there once the form is), the dashboard's header.
+FORMULAR = ["500", "512", "2f7a4b"]
+DASHBOARD = ["600", "20", "2f7a4b"]
 
-def kinder(pid):
-    alle = []
+
+def baum(pid):
+    alle = [pid]
     for eintrag in os.listdir("/proc"):
         if eintrag.isdigit():
             try:
                 with open(f"/proc/{eintrag}/stat") as f:
                     if int(f.read().rsplit(")", 1)[1].split()[1]) == pid:
-                        alle.append(int(eintrag))
+                        alle += baum(int(eintrag))
             except (OSError, IndexError, ValueError):
                 pass
-    return alle + [k for c in alle for k in kinder(c)]
+    return alle
 
 
-def hwm(pid):
+def rss(pid):
     try:
         with open(f"/proc/{pid}/status") as f:
             for z in f:
-                if z.startswith("VmHWM:"):
+                if z.startswith("VmRSS:"):
                     return int(z.split()[1]) * 1024
     except OSError:
         pass
     return 0
 
 
-def lauf(befehl, fertig, env):
-    """Time from exec until fertig() holds, then the peak memory of the
-    process tree."""
-    anfang = time.perf_counter()
+def lauf(befehl, env, marke, poller, speicher=False):
+    """Seconds from exec to the first frame with the mark; with `speicher`
+    also the resident memory of the tree 5 s later."""
+    beobachter = subprocess.Popen([poller, "Orvel Dashboard", *marke], stdout=subprocess.PIPE, text=True)
+    time.sleep(0.05)  # the poller is watching before the program starts
+    anfang = time.monotonic()
     p = subprocess.Popen(befehl, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    while not fertig():
-        if time.perf_counter() - anfang > 30:
-            p.kill()
-            raise SystemExit("kein Laden nach 30 s: " + " ".join(befehl))
-        time.sleep(0.002)
-    dauer = time.perf_counter() - anfang
-    time.sleep(0.5)
-    speicher = hwm(p.pid) + sum(hwm(k) for k in kinder(p.pid))
-    p.send_signal(signal.SIGTERM)
     try:
-        p.wait(5)
-    except subprocess.TimeoutExpired:
-        p.kill()
-        p.wait()
-    return dauer, speicher
+        ausgabe, _ = beobachter.communicate(timeout=70)
+        if beobachter.returncode != 0:
+            raise SystemExit("kein Bild: " + " ".join(befehl))
+        dauer = float(ausgabe) - anfang
+        menge = None
+        if speicher:
+            time.sleep(5)
+            menge = sum(rss(k) for k in baum(p.pid))
+        return dauer, menge
+    finally:
+        for k in reversed(baum(p.pid)):
+            try:
+                os.kill(k, signal.SIGTERM)
+            except OSError:
+                pass
+        try:
+            p.wait(10)
+        except subprocess.TimeoutExpired:
+            p.kill()
+            p.wait()
 
 
-def enthaelt(pfad, text):
-    return lambda: os.path.exists(pfad) and text in open(pfad, errors="replace").read()
+def umgebung(home, port):
+    env = dict(os.environ, HOME=home, XDG_RUNTIME_DIR=os.path.join(home, "run"), LANG="C.UTF-8",
+               https_proxy=f"http://127.0.0.1:{port}", http_proxy=f"http://127.0.0.1:{port}", no_proxy="")
+    for k in ("XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "NO_PROXY"):
+        env.pop(k, None)
+    os.makedirs(env["XDG_RUNTIME_DIR"], mode=0o700, exist_ok=True)
+    return env
+
+
+def firma(home, url):
+    ordner = os.path.join(home, ".config", "de.orvel.dashboard")
+    os.makedirs(ordner, exist_ok=True)
+    pfad = os.path.join(ordner, "firma.json")
+    if url:
+        with open(pfad, "w") as f:
+            f.write('{\n  "url": ' + json.dumps(url) + "\n}")
+    elif os.path.exists(pfad):
+        os.remove(pfad)
+
+
+def bericht(was, huelle, nackt, ziel, einheit="s", faktor=1.0):
+    verh = [h / n for h, n in zip(huelle, nackt)]
+    def kurz(w):
+        w = [x * faktor for x in w]
+        return f"{statistics.median(w):.3f} {einheit} ({min(w):.3f}–{max(w):.3f})"
+    print(f"{was}: Hülle {kurz(huelle)}, nackt {kurz(nackt)}, Verhältnis {statistics.median(verh):.3f} "
+          f"({min(verh):.3f}–{max(verh):.3f}; Ziel <= {ziel})", flush=True)
 
 
 def main():
-    huelle, nackt = sys.argv[1], sys.argv[2]
-    ergebnisse = {"huelle": [], "nackt": []}
-    for i in range(10):
-        for art in ("huelle", "nackt"):
-            tmp = tempfile.mkdtemp()
-            env = dict(os.environ, HOME=tmp, XDG_RUNTIME_DIR=tmp)
-            for k in ("XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"):
-                env.pop(k, None)
-            if art == "huelle":
-                log = os.path.join(tmp, ".local/share/de.orvel.dashboard/logs/navigation.log")
-                ergebnis = lauf([huelle], enthaelt(log, "seite fertig orvel://localhost/index.html"), env)
-            else:
-                marke = os.path.join(tmp, "marke")
-                ergebnis = lauf([nackt, marke], enthaelt(marke, "fertig"), env)
-            dauer, speicher = ergebnis
-            ergebnisse[art].append((dauer, speicher))
-            shutil.rmtree(tmp, ignore_errors=True)
-    for art, werte in ergebnisse.items():
-        d = [w[0] * 1000 for w in werte]
-        m = [w[1] / 2**20 for w in werte]
-        print(f"{art:7s} Start median {statistics.median(d):7.1f} ms (min {min(d):.1f}, max {max(d):.1f}), "
-              f"Spitzenspeicher median {statistics.median(m):7.1f} MiB")
-    t = statistics.median(w[0] for w in ergebnisse["huelle"]) / statistics.median(w[0] for w in ergebnisse["nackt"])
-    s = statistics.median(w[1] for w in ergebnisse["huelle"]) / statistics.median(w[1] for w in ergebnisse["nackt"])
-    print(f"Verhältnis Start Hülle/nackt: {t:.3f} (Ziel <= 1.10)")
-    print(f"Verhältnis Speicher Hülle/nackt: {s:.3f} (Ziel <= 1.10)")
+    huelle, nackt, poller = (os.path.abspath(a) for a in sys.argv[1:4])
+    runden = int(sys.argv[4]) if len(sys.argv) > 4 else RUNDEN
+    tmp = tempfile.mkdtemp(prefix="orvel-start-")
+    bereit = os.path.join(tmp, "port")
+    server = subprocess.Popen([sys.executable, os.path.join(WURZEL, "demo", "server.py"), "--port", "0",
+                               "--bereit", bereit, "--protokoll", os.path.join(tmp, "server.jsonl")],
+                              stderr=subprocess.DEVNULL)
+    try:
+        while not (os.path.exists(bereit) and open(bereit).read().strip()):
+            time.sleep(0.05)
+        port = open(bereit).read().strip()
+        zertifikat = os.path.join(WURZEL, "demo", "tls", "zertifikat.pem")
+        heim = {s: os.path.join(tmp, s) for s in ("huelle", "nackt")}
+        env = {s: umgebung(h, port) for s, h in heim.items()}
+        faelle = [
+            ("Erster Start bis zum Formular", None, [nackt], FORMULAR, True, "1.00"),
+            ("Zweiter Start bis zum Dashboard", FIRMA, [nackt, "", FIRMA, zertifikat], DASHBOARD, False, "1.05"),
+        ]
+        for was, url, nackt_befehl, marke, speicher, ziel in faelle:
+            seiten = {"huelle": ([huelle], marke), "nackt": (nackt_befehl, marke)}
+            werte = {"huelle": [], "nackt": []}
+            for runde in range(runden + 1):
+                reihenfolge = ("huelle", "nackt") if runde % 2 == 0 else ("nackt", "huelle")
+                for seite in reihenfolge:
+                    firma(heim["huelle"], url)
+                    befehl, m = seiten[seite]
+                    ergebnis = lauf(befehl, env[seite], m, poller, speicher)
+                    if runde > 0:  # round 0 warms both home folders
+                        werte[seite].append(ergebnis)
+            bericht(was, [w[0] for w in werte["huelle"]], [w[0] for w in werte["nackt"]], ziel)
+            if speicher:
+                bericht("Speicher nach 5 s (RSS des Prozessbaums)", [w[1] for w in werte["huelle"]],
+                        [w[1] for w in werte["nackt"]], "1.03", "MiB", 1 / 2**20)
+    finally:
+        server.terminate()
+        server.wait()
+        shutil.rmtree(tmp, ignore_errors=True)
 
 
 if __name__ == "__main__":
