@@ -265,6 +265,28 @@ TEST_F(Update, EndloseUndStillstehendeManifeste) {
   EXPECT_TRUE(pruefen().error().ends_with("the server sent nothing for 2 seconds"));
 }
 
+// The legacy signature covers the file's bytes, not their hash: the install
+// checks it against the file it wrote, mapped whole.
+TEST_F(Update, AlteSignaturformPrueftDieGeschriebeneDatei) {
+  veroeffentlichen("1.0.2", neu);
+  const fs::path datei = server.releases / "orvel-desktop";
+  std::string m = lesen(server.releases / "latest.json");
+  const std::string vorher = "\"signature\":\"";
+  const size_t an = m.find(vorher) + vorher.size();
+  m.replace(an, m.find('"', an) - an, schluessel.signieren(datei, "version:1.0.2", true));
+  manifest(m);
+  const auto r = installieren();
+  ASSERT_TRUE(r) << r.error();
+  EXPECT_EQ(lesen(programm), neu);
+
+  schreiben(programm, alt);
+  std::string gekippt = neu;
+  gekippt[gekippt.size() - 1] ^= 1;
+  schreiben(datei, gekippt);
+  EXPECT_EQ(installieren().error(), "the signature does not match the downloaded file");
+  EXPECT_EQ(lesen(programm), alt);
+}
+
 TEST_F(Update, OrdnerOhneSchreibrechtGibtDenSystemtext) {
   veroeffentlichen("1.0.2", neu);
   fs::permissions(programm.parent_path(), fs::perms::owner_read | fs::perms::owner_exec |
