@@ -1,21 +1,28 @@
 // File operations with the error texts the user sees.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <expected>
 #include <filesystem>
+#include <span>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 namespace orvel::host {
 
-// "Permission denied (os error 13)": the system's text and its number.
+// "Permission denied (os error 13)": the system's text and its number, for
+// an error number of this system (errno, or a Windows error code).
 std::string systemfehler(int fehlernummer);
+std::string systemfehler(const std::error_code& fehler);
 
 // A fresh sibling of `ziel` (".<name>.XXXXXX", created exclusively with
 // `modus`), locked while this object holds it, that replaces `ziel` once it
 // is complete and is removed otherwise. A sibling whose writer died (killed
-// halfway) holds no lock any more and is cleared away by the next one.
+// halfway) holds no lock any more and is cleared away by the next one. On
+// Windows, where files have no mode bits, the lock is the open handle's
+// share mode.
 class Neudatei {
  public:
   static std::expected<Neudatei, std::string> anlegen(const std::filesystem::path& ziel,
@@ -25,18 +32,28 @@ class Neudatei {
   ~Neudatei();
 
   std::expected<void, std::string> schreiben(std::string_view daten);
+  // Everything written so far, mapped read-only through the file's own
+  // handle: what is read there is what gets renamed into place. Valid until
+  // the file is replaced or dropped.
+  std::expected<std::span<const std::byte>, std::string> abbilden();
   // Flushes, closes and renames it over the target.
   std::expected<void, std::string> ersetzen();
 
-  int fd() const { return fd_; }
   const std::filesystem::path& pfad() const { return pfad_; }
 
  private:
-  Neudatei(std::filesystem::path ziel, std::filesystem::path pfad, int fd)
-      : ziel_(std::move(ziel)), pfad_(std::move(pfad)), fd_(fd) {}
+  Neudatei(std::filesystem::path ziel, std::filesystem::path pfad, std::intptr_t griff)
+      : ziel_(std::move(ziel)), pfad_(std::move(pfad)), griff_(griff) {}
+  void abbild_freigeben();
   std::filesystem::path ziel_, pfad_;
-  int fd_ = -1;
+  std::intptr_t griff_ = -1;  // a file descriptor, or a Windows HANDLE
+  void* abbild_ = nullptr;
+  std::size_t abbild_laenge_ = 0;
 };
+
+// Whether `name` is one of the sibling names Neudatei gives `ziel`.
+bool ist_neudatei_name(const std::filesystem::path& name, const std::filesystem::path& ziel);
+std::filesystem::path neudatei_vorsilbe(const std::filesystem::path& ziel);
 
 // Removes the siblings of `ziel` that a writer left behind when it died.
 void reste_entfernen(const std::filesystem::path& ziel);
@@ -61,5 +78,9 @@ std::expected<void, std::string> anhaengen(const std::filesystem::path& pfad,
 // Whether a stored JSON file's text may be parsed at all: a byte-order mark
 // or a NUL byte (after which the parser would stop reading) make it unusable.
 bool json_text_sauber(std::string_view text);
+
+// A path as UTF-8 text, and back, the same on every system.
+std::string pfad_text(const std::filesystem::path& pfad);
+std::filesystem::path pfad_aus_text(std::string_view text);
 
 }  // namespace orvel::host

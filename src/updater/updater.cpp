@@ -1,13 +1,9 @@
 #include "updater/updater.h"
 
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
+#include <cstdlib>
 
 #include "host/datei.h"
+#include "host/starten.h"
 #include "updater/installer.h"
 #include "updater/manifest.h"
 #include "updater/signatur.h"
@@ -127,34 +123,59 @@ std::filesystem::path vorher_pfad(const std::filesystem::path& programm) {
   return programm.parent_path() / ("." + programm.filename().string() + ".vorher");
 }
 
-// The whole downloaded file, mapped for the legacy signature, which covers
-// the bytes themselves rather than their hash.
-class Abbild {
- public:
-  ~Abbild() {
-    if (daten_) ::munmap(daten_, laenge_);
-  }
-  std::expected<std::span<const std::byte>, std::string> oeffnen(int fd) {
-    struct stat info;
-    if (::fstat(fd, &info) != 0) return std::unexpected(host::systemfehler(errno));
-    laenge_ = static_cast<size_t>(info.st_size);
-    if (laenge_ == 0) return std::span<const std::byte>();
-    void* p = ::mmap(nullptr, laenge_, PROT_READ, MAP_PRIVATE, fd, 0);
-    if (p == MAP_FAILED) return std::unexpected(host::systemfehler(errno));
-    daten_ = p;
-    return std::span(static_cast<const std::byte*>(p), laenge_);
-  }
+// The verified release is an installer on Windows: written to a folder of
+// its own with the extension its kind asks for, started, and this process
+// ends. Returns only when that failed.
+std::unexpected<std::string> installer_starten(const Einstellungen& e,
+                                               const std::filesystem::path& ordner,
+                                               std::span<const std::byte> release) {
+  auto installer = installer_erkennen(release);
+  if (!installer) return std::unexpected(installer.error());
+  const std::filesystem::path datei = ordner / ("installer" + installer->endung);
+  const std::string_view bytes(reinterpret_cast<const char*>(installer->daten.data()),
+                               installer->daten.size());
+  if (auto ok = host::atomar_schreiben(datei, bytes, 0700); !ok) return std::unexpected(ok.error());
 
- private:
-  void* daten_ = nullptr;
-  size_t laenge_ = 0;
-};
+  // The shell's own arguments, without the program path.
+  const std::vector<std::string> shell_argumente =
+      e.argumente.empty() ? e.argumente
+                          : std::vector<std::string>(e.argumente.begin() + 1, e.argumente.end());
+  std::string programm;
+  std::vector<std::string> argumente;
+  if (installer->art == Art::setup) {
+    programm = host::pfad_text(datei);
+    argumente = setup_argumente(e.install_modus, shell_argumente, e.installer_argumente);
+  } else {
+    const char* systemroot = std::getenv("SYSTEMROOT");
+    argumente = msi_argumente(systemroot ? systemroot : "", host::pfad_text(datei), e.install_modus,
+                              shell_argumente, e.installer_argumente);
+    programm = argumente.front();
+    argumente.erase(argumente.begin());
+  }
+  if (e.vor_dem_ende) e.vor_dem_ende();
+  auto gestartet = host::ausfuehren(programm, windows_befehlszeile(argumente));
+  if (gestartet) host::prozess_beenden(0);
+  return std::unexpected(gestartet.error());
+}
 
 }  // namespace
 
 std::expected<Installation, std::string> Updater::laden_und_installieren(
     const Update& update, const Stueck& stueck, const std::function<void()>& fertig) const {
-  auto neu = host::Neudatei::anlegen(e_.programm, 0700);
+  // A Windows installer needs no write access to the program's folder: it
+  // lands in a fresh folder of this user's own.
+  std::filesystem::path ablage_ziel = e_.programm;
+  std::filesystem::path installer_ordner;
+  if (e_.ziel == "windows") {
+    auto ordner = host::privater_temp_ordner(e_.programm.stem().string() + "-update");
+    if (!ordner) {
+      if (fertig) fertig();
+      return std::unexpected(std::string("failed to create temporary directory"));
+    }
+    installer_ordner = *ordner;
+    ablage_ziel = installer_ordner / "download";
+  }
+  auto neu = host::Neudatei::anlegen(ablage_ziel, 0700);
   if (!neu) {
     if (fertig) fertig();
     return std::unexpected(neu.error());
@@ -175,25 +196,34 @@ std::expected<Installation, std::string> Updater::laden_und_installieren(
                            "`");
 
   // The bytes verified are the bytes installed: the file is ours alone from
-  // its exclusive creation to its rename.
-  Abbild abbild;
-  const GehashteDatei datei{hash.fertig(), [&] { return abbild.oeffnen(neu->fd()); }};
+  // its exclusive creation to its rename, and both read it through its own
+  // handle.
+  const GehashteDatei datei{hash.fertig(), [&] { return neu->abbilden(); }};
   if (auto ok = signatur_pruefen(e_.pubkey, update.signatur, datei, update.version); !ok)
     return std::unexpected(ok.error());
-  // This backend can put only a program file in place, and only one that
-  // this machine can run.
+  if (e_.ziel == "windows") {
+    auto release = neu->abbilden();
+    if (!release) return std::unexpected(release.error());
+    return installer_starten(e_, installer_ordner, *release);
+  }
+
+  // The Linux backend can put only a program file in place, and only one
+  // that this machine can run.
   if (auto ok = programm_pruefen(std::as_bytes(std::span(kopf)), e_.arch); !ok)
     return std::unexpected(ok.error());
 
-  struct stat bisher;
-  const mode_t modus = ::stat(e_.programm.c_str(), &bisher) == 0 ? bisher.st_mode & 07777 : 0755;
-  if (::fchmod(neu->fd(), modus) != 0) return std::unexpected(host::systemfehler(errno));
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const fs::perms bisher = fs::status(e_.programm, ec).permissions();
+  fs::permissions(neu->pfad(), ec ? fs::perms(0755) : bisher, ec);
+  if (ec) return std::unexpected(host::systemfehler(ec));
 
   Installation installation{e_.programm, vorher_pfad(e_.programm)};
-  ::unlink(installation.vorher.c_str());
-  if (::link(e_.programm.c_str(), installation.vorher.c_str()) != 0) installation.vorher.clear();
+  fs::remove(installation.vorher, ec);
+  fs::create_hard_link(e_.programm, installation.vorher, ec);
+  if (ec) installation.vorher.clear();
   if (auto ok = neu->ersetzen(); !ok) {
-    if (!installation.vorher.empty()) ::unlink(installation.vorher.c_str());
+    if (!installation.vorher.empty()) fs::remove(installation.vorher, ec);
     return std::unexpected(ok.error());
   }
   return installation;
@@ -201,14 +231,16 @@ std::expected<Installation, std::string> Updater::laden_und_installieren(
 
 std::expected<void, std::string> Installation::zuruecknehmen() const {
   if (vorher.empty()) return std::unexpected(std::string("the previous program was not kept"));
-  if (::rename(vorher.c_str(), programm.c_str()) != 0)
-    return std::unexpected(host::systemfehler(errno));
+  std::error_code ec;
+  std::filesystem::rename(vorher, programm, ec);
+  if (ec) return std::unexpected(host::systemfehler(ec));
   return {};
 }
 
 void installations_reste_entfernen(const std::filesystem::path& programm) {
   host::reste_entfernen(programm);
-  ::unlink(vorher_pfad(programm).c_str());
+  std::error_code ec;
+  std::filesystem::remove(vorher_pfad(programm), ec);
 }
 
 }  // namespace orvel::updater

@@ -33,6 +33,8 @@ struct Einstellungen {
   std::vector<std::string> argumente;        // the shell's own, program path first
   std::filesystem::path programm;            // the running program file
   HttpOptionen http;
+  // The host's clean-up before the process ends for an installer.
+  std::function<void()> vor_dem_ende;
   std::uint64_t release_grenze = groesste_release;
 };
 
@@ -64,10 +66,11 @@ class Updater {
   // No update, an update, or the error text.
   std::expected<std::optional<Update>, std::string> pruefen() const;
 
-  // Downloads, verifies and installs. On Linux the release streams into a
-  // fresh file beside the program, hashed on the way; once verified and found
-  // to be a program for this machine it replaces the running one. The caller
-  // restarts.
+  // Downloads, verifies and installs. The release streams into a fresh file
+  // beside the program, hashed on the way. On Linux, once verified and found
+  // to be a program for this machine, it replaces the running one and the
+  // caller restarts. On Windows it is an installer: started, and this process
+  // ends with exit code 0; the call returns only with the error.
   std::expected<Installation, std::string> laden_und_installieren(
       const Update& update, const Stueck& stueck, const std::function<void()>& fertig) const;
 
