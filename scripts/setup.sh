@@ -12,6 +12,9 @@ PAKETE=(
   minisign xvfb xauth openbox xdotool wmctrl imagemagick
   python3 openssl dbus-x11 at-spi2-core
   clang-19 libclang-rt-19-dev
+  g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-x86-64-dev
+  binutils-mingw-w64-x86-64 libz-mingw-w64-dev wine wine64 nsis
+  autoconf automake libtool dpkg-dev
 )
 
 fehlend=()
@@ -52,6 +55,13 @@ case "$BAUART" in
   # The libFuzzer targets: rules and parsers only, with clang.
   fuzz) CC=clang-19 CXX=clang++-19 cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
           -DORVEL_FUZZ=ON ;;
+  # The Windows program, cross-built with mingw-w64 on libraries built here
+  # from Debian's sources; its tests run under wine.
+  windows) prefix=$(./scripts/windows_bibliotheken.sh | tail -n1)
+           cmake -S . -B build/windows -G Ninja -DCMAKE_BUILD_TYPE=Release \
+             -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/windows/mingw.cmake" -DORVEL_WIN_PREFIX="$prefix" \
+             -DORVEL_KONFIGURATION="$(demo_konfiguration demo)" \
+             -DORVEL_DEMO_SCHLUESSEL="$PWD/build/schluessel/demo.key" ;;
   *) echo "unbekannte Bauart: $BAUART" >&2; exit 2 ;;
 esac
 cmake --build "build/$BAUART"

@@ -68,12 +68,14 @@ TEST_F(AktivitaetsLog, VersperrterOrdnerVerliertNurDieZeile) {
   log_schreiben(app, "verloren");
   EXPECT_TRUE(fs::is_directory(app.log / "navigation.log"));
 
+#ifndef _WIN32
   // A pipe in its place, read by nobody (or by an attacker): the line is
   // lost at once instead of stalling the window.
   fs::remove(app.log / "navigation.log");
   ASSERT_EQ(::mkfifo((app.log / "navigation.log").c_str(), 0600), 0);
   log_schreiben(app, "verloren");
   EXPECT_TRUE(fs::is_fifo(app.log / "navigation.log"));
+#endif
 }
 
 }  // namespace

@@ -67,8 +67,7 @@ TEST_F(Befehle, FirmaSetzenLehntAbOhneZuSpeichern) {
 
   fs::remove_all(app.daten);
   test::schreiben(app.daten, "Datei im Weg");
-  EXPECT_EQ(rufen("firma_setzen", R"({"eingabe": "acme"})"),
-            abgelehnt("Not a directory (os error 20)"));
+  EXPECT_EQ(rufen("firma_setzen", R"({"eingabe": "acme"})"), abgelehnt(test::datei_statt_ordner()));
 }
 
 TEST_F(Befehle, LinkOeffnen) {

@@ -66,7 +66,7 @@ TEST_F(FensterEreignisse, NachJedemFertigenLadenKommtDasUpdateWieder) {
 }
 
 TEST_F(FensterEreignisse, DownloadMeldungen) {
-  download_beendet(app, app.downloads / "Übersicht \"März\".pdf", true);
+  download_beendet(app, app.downloads / host::pfad_aus_text("Übersicht \"März\".pdf"), true);
   download_beendet(app, std::nullopt, false);
   EXPECT_EQ(log(),
             (std::vector<std::string>{"download ok Übersicht \"März\".pdf", "download fehler "}));
@@ -111,8 +111,10 @@ TEST(Einrichten, StartzeileVorDemFensterUndSkriptOhnePlatzhalter) {
             std::make_tuple(1280, 800, 1024, 700));
   EXPECT_EQ(plan.init_skript.find("__VERSION__"), std::string::npos);
   EXPECT_EQ(plan.init_skript.find("__PLATTFORM__"), std::string::npos);
-  EXPECT_NE(plan.init_skript.find("version: '1.0.1', plattform: 'linux'"), std::string::npos);
-  EXPECT_NE(plan.init_skript.find("1.0.1 (linux)"), std::string::npos);
+  const std::string plattform(host::plattform_wort);
+  EXPECT_NE(plan.init_skript.find("version: '1.0.1', plattform: '" + plattform + "'"),
+            std::string::npos);
+  EXPECT_NE(plan.init_skript.find("1.0.1 (" + plattform + ")"), std::string::npos);
   EXPECT_TRUE(test::lesen(app.log / "navigation.log").ends_with(" start version 1.0.1\n"));
 
   EXPECT_EQ(app.aufgaben.size(), 1u) << "the update loop";

@@ -77,6 +77,7 @@ TEST_F(FirmenSpeicher, UnbrauchbareDateienZaehlenAlsKeineFirma) {
   EXPECT_EQ(firma_lesen(app), std::nullopt);
 }
 
+#ifndef _WIN32  // pipes, devices and user switching are POSIX things
 // What an unlucky user or an attacker puts where firma.json should be: read
 // without waiting and without filling memory, and counted as no company.
 TEST_F(FirmenSpeicher, SonderbareDateienAnDerStelleVonFirmaJson) {
@@ -94,6 +95,7 @@ TEST_F(FirmenSpeicher, SonderbareDateienAnDerStelleVonFirmaJson) {
   ASSERT_TRUE(firma_speichern(app, mit_werten("https://acme.{D}")));
   EXPECT_EQ(firma_lesen(app), mit_werten("https://acme.{D}"));
 }
+#endif
 
 // A write killed halfway leaves its sibling file; the next write clears it,
 // but never one that a living writer still holds.
@@ -107,9 +109,10 @@ TEST_F(FirmenSpeicher, ResteAbgebrochenerSchreibvorgaengeVerschwinden) {
   ASSERT_TRUE(lebend);
   ASSERT_TRUE(firma_speichern(app, mit_werten("https://acme.{D}")));
   std::set<std::string> namen;
-  for (const auto& d : fs::directory_iterator(app.daten)) namen.insert(d.path().filename());
+  for (const auto& d : fs::directory_iterator(app.daten))
+    namen.insert(d.path().filename().string());
   EXPECT_EQ(namen, (std::set<std::string>{"firma.json", ".firma.json.fremd", ".firma.json.zu-lang",
-                                          lebend->pfad().filename()}));
+                                          lebend->pfad().filename().string()}));
 }
 
 TEST_F(FirmenSpeicher, BrauchbareDateienWerdenWieGespeichertGelesen) {
@@ -134,13 +137,14 @@ TEST_F(FirmenSpeicher, DatenOrdnerVonEinerDateiVersperrt) {
   EXPECT_EQ(firma_lesen(app), std::nullopt);
   const auto ergebnis = firma_speichern(app, mit_werten("https://acme.{D}"));
   ASSERT_FALSE(ergebnis);
-  EXPECT_EQ(ergebnis.error(), "Not a directory (os error 20)");
+  EXPECT_EQ(ergebnis.error(), test::datei_statt_ordner());
   EXPECT_EQ(lesen(app.daten), "ich bin eine Datei");
 
   app.daten = app.daten / "tiefer";
-  EXPECT_EQ(firma_speichern(app, "x").error(), "Not a directory (os error 20)");
+  EXPECT_EQ(firma_speichern(app, "x").error(), test::datei_statt_ordner());
 }
 
+#ifndef _WIN32  // pipes, devices and user switching are POSIX things
 TEST_F(FirmenSpeicher, SchreibgeschuetzterOrdnerVerliertNichts) {
   const std::string alt = mit_werten("https://alt.{D}");
   ASSERT_TRUE(firma_speichern(app, alt));
@@ -157,6 +161,7 @@ TEST_F(FirmenSpeicher, SchreibgeschuetzterOrdnerVerliertNichts) {
   fs::permissions(app.daten, fs::perms::owner_all);
   EXPECT_EQ(firma_lesen(app), alt);
 }
+#endif
 
 TEST_F(FirmenSpeicher, WechselGiltGenauEinmal) {
   EXPECT_FALSE(wechsel_einloesen(app));

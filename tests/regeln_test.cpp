@@ -171,10 +171,11 @@ TEST(Navigation, Tabelle) {
 class DownloadZiel : public ::testing::Test {
  protected:
   void belegen(const std::string& name) { test::schreiben(ordner / name, "x"); }
-  std::string ziel(const std::filesystem::path& vorschlag) {
-    const auto pfad = download_ziel(ordner, vorschlag);
+  // Names as UTF-8 on every system.
+  std::string ziel(std::string_view vorschlag) {
+    const auto pfad = download_ziel(ordner, host::pfad_aus_text(vorschlag));
     EXPECT_EQ(pfad.parent_path(), ordner);
-    return pfad.filename().string();
+    return host::pfad_text(pfad.filename());
   }
   test::TempOrdner tmp;
   std::filesystem::path ordner = tmp.pfad();
@@ -186,7 +187,9 @@ TEST_F(DownloadZiel, FreierNameBleibt) {
   EXPECT_EQ(ziel("   "), "download");
   EXPECT_EQ(ziel(""), "download");
   EXPECT_EQ(ziel("/tmp/ordner/"), "download");
+#ifndef _WIN32  // a Windows file name is UTF-16 and never holds stray bytes
   EXPECT_EQ(ziel("name\xff.txt"), "name\uFFFD.txt");
+#endif
 }
 
 TEST_F(DownloadZiel, PunktNamenBleibenImOrdner) {
@@ -211,8 +214,10 @@ TEST_F(DownloadZiel, BelegteNamenWerdenGezaehlt) {
   std::filesystem::create_directory(ordner / "export.csv");
   EXPECT_EQ(ziel("export.csv"), "export (2).csv");
 
+#ifndef _WIN32
   std::filesystem::create_symlink(ordner / "gibt-es-nicht", ordner / "link.txt");
   EXPECT_EQ(ziel("link.txt"), "link (2).txt");
+#endif
 }
 
 // The engine writes a download under its name plus a suffix of its own: a

@@ -2,29 +2,44 @@
 // a restart that only record what the shell asked for.
 #pragma once
 
+#ifndef _WIN32
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <mutex>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "host/app.h"
+#include "host/datei.h"
 
 namespace orvel::test {
 
 namespace fs = std::filesystem;
 
+// The system's words when a file stands where a folder is to be made.
+inline std::string datei_statt_ordner() {
+#ifdef _WIN32
+  return host::systemfehler(183);  // ERROR_ALREADY_EXISTS
+#else
+  return "Not a directory (os error 20)";
+#endif
+}
+
 class TempOrdner {
  public:
   TempOrdner() {
-    std::string vorlage = (fs::temp_directory_path() / "orvel-test-XXXXXX").string();
-    pfad_ = ::mkdtemp(vorlage.data());
+    std::random_device zufall;
+    do {
+      pfad_ = fs::temp_directory_path() / ("orvel-test-" + std::to_string(zufall()));
+    } while (!fs::create_directory(pfad_));
     fs::permissions(pfad_, fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
   }
   ~TempOrdner() {
@@ -102,6 +117,7 @@ inline void schreiben(const fs::path& pfad, std::string_view inhalt) {
   std::ofstream(pfad, std::ios::binary) << inhalt;
 }
 
+#ifndef _WIN32
 // Runs `pruefung` in a child process as an unprivileged user when the tests
 // run as root, where permission bits would not stop anything. The child's
 // exit status is the result (0 = passed).
@@ -115,5 +131,6 @@ inline bool als_nutzer(const std::function<bool()>& pruefung) {
   ::waitpid(kind, &status, 0);
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
+#endif
 
 }  // namespace orvel::test

@@ -79,6 +79,10 @@ std::expected<void, std::string> anhaengen(const std::filesystem::path& pfad,
 // or a NUL byte (after which the parser would stop reading) make it unusable.
 bool json_text_sauber(std::string_view text);
 
+// Creates the folder and every missing parent; an existing folder is fine.
+// The error carries the system's own error number.
+std::expected<void, std::string> ordner_anlegen(const std::filesystem::path& pfad);
+
 // A path as UTF-8 text, and back, the same on every system.
 std::string pfad_text(const std::filesystem::path& pfad);
 std::filesystem::path pfad_aus_text(std::string_view text);

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <expected>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -22,6 +23,11 @@ std::expected<void, std::string> ausfuehren(std::string_view programm, std::stri
 // less): its own words for the codes it defines, the system's message for
 // the error numbers it passes on.
 std::string ausfuehr_fehler(std::intptr_t code);
+
+// The kind of installer that put this copy in place, as the packaging step
+// recorded it in the program file ("nsis", "msi"); none when nothing is
+// recorded.
+std::optional<std::string> installer_art();
 
 // Ends the process at once with `code`, without running anyone's clean-up.
 [[noreturn]] void prozess_beenden(int code);

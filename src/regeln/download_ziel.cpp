@@ -19,8 +19,18 @@ bool belegt(const fs::path& pfad) {
   return !ec && fs::exists(s);
 }
 
+// Names are UTF-8 here on every system; a Windows path holds UTF-16.
+std::string utf8(const fs::path& pfad) {
+  const std::u8string text = pfad.u8string();
+  return std::string(text.begin(), text.end());
+}
+
+fs::path name_pfad(std::string_view name) {
+  return fs::path(std::u8string(name.begin(), name.end()));
+}
+
 std::string name_aus(const fs::path& vorschlag) {
-  const std::string name(unicode::ohne_rand(unicode::als_utf8(vorschlag.filename().native())));
+  const std::string name(unicode::ohne_rand(unicode::als_utf8(utf8(vorschlag.filename()))));
   // "." and ".." would name the Download folder itself or its parent.
   if (name.empty() || name == "." || name == "..") return "download";
   return name;
@@ -61,13 +71,13 @@ fs::path download_ziel(const fs::path& ordner, const fs::path& vorschlag) {
   const std::string stamm = mit_endung ? name.substr(0, punkt) : name;
   const std::string endung = mit_endung ? name.substr(punkt) : std::string();
 
-  const fs::path erster = ordner / zusammen(stamm, "", endung);
+  const fs::path erster = ordner / name_pfad(zusammen(stamm, "", endung));
   if (!belegt(erster)) return erster;
   for (int n = 2; n <= 999; ++n) {
-    fs::path kandidat = ordner / zusammen(stamm, " (" + std::to_string(n) + ")", endung);
+    fs::path kandidat = ordner / name_pfad(zusammen(stamm, " (" + std::to_string(n) + ")", endung));
     if (!belegt(kandidat)) return kandidat;
   }
-  return ordner / zusammen(stamm, " (" + std::to_string(::getpid()) + ")", endung);
+  return ordner / name_pfad(zusammen(stamm, " (" + std::to_string(::getpid()) + ")", endung));
 }
 
 }  // namespace orvel::regeln

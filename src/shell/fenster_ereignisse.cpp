@@ -1,5 +1,7 @@
 #include "shell/fenster_ereignisse.h"
 
+#include "host/datei.h"
+
 #include "regeln/regeln.h"
 #include "regeln/unicode.h"
 #include "shell/aktivitaets_log.h"
@@ -37,7 +39,7 @@ std::filesystem::path download_ziel_waehlen(const host::App& app,
 }
 
 void download_beendet(host::App& app, const std::optional<std::filesystem::path>& pfad, bool ok) {
-  const std::string name = pfad ? regeln::unicode::als_utf8(pfad->filename().native()) : "";
+  const std::string name = pfad ? regeln::unicode::als_utf8(host::pfad_text(pfad->filename())) : "";
   log_schreiben(app, std::string("download ") + (ok ? "ok " : "fehler ") + name);
   if (ok)
     meldung_zeigen(app, "Datei gespeichert", name, "Liegt im Download-Ordner");

@@ -23,9 +23,7 @@ constexpr std::uint64_t stored_file_limit = 64 * 1024;
 std::expected<fs::path, std::string> datei_pfad(const host::App& app, std::string_view name) {
   auto ordner = app.daten_ordner();
   if (!ordner) return std::unexpected(ordner.error());
-  std::error_code ec;
-  fs::create_directories(*ordner, ec);
-  if (ec) return std::unexpected(host::systemfehler(ec.value()));
+  if (auto ok = host::ordner_anlegen(*ordner); !ok) return std::unexpected(ok.error());
   return *ordner / name;
 }
 

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <thread>
 
+#include "host/starten.h"
 #include "shell/seitenaufruf.h"
 
 namespace orvel::shell {
@@ -16,6 +17,7 @@ updater::Einstellungen update_einstellungen(const host::App& app) {
   e.install_modus = konfiguration::updater_install_modus;
   e.aktuelle_version = konfiguration::version;
   e.ziel = host::plattform_wort;
+  e.installer_art = host::installer_art();
   e.arch = host::bau_arch;
   e.argumente = app.argumente();
   e.programm = app.programm_datei();

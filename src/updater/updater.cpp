@@ -120,7 +120,8 @@ namespace {
 constexpr size_t kopf_groesse = 64 * 1024;
 
 std::filesystem::path vorher_pfad(const std::filesystem::path& programm) {
-  return programm.parent_path() / ("." + programm.filename().string() + ".vorher");
+  return programm.parent_path() /
+         host::pfad_aus_text("." + host::pfad_text(programm.filename()) + ".vorher");
 }
 
 // The verified release is an installer on Windows: written to a folder of
@@ -167,7 +168,7 @@ std::expected<Installation, std::string> Updater::laden_und_installieren(
   std::filesystem::path ablage_ziel = e_.programm;
   std::filesystem::path installer_ordner;
   if (e_.ziel == "windows") {
-    auto ordner = host::privater_temp_ordner(e_.programm.stem().string() + "-update");
+    auto ordner = host::privater_temp_ordner(host::pfad_text(e_.programm.stem()) + "-update");
     if (!ordner) {
       if (fertig) fertig();
       return std::unexpected(std::string("failed to create temporary directory"));

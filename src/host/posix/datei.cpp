@@ -162,4 +162,11 @@ std::expected<void, std::string> anhaengen(const fs::path& pfad, std::string_vie
   return {};
 }
 
+std::expected<void, std::string> ordner_anlegen(const fs::path& pfad) {
+  std::error_code ec;
+  fs::create_directories(pfad, ec);
+  if (ec) return std::unexpected(systemfehler(ec));
+  return {};
+}
+
 }  // namespace orvel::host

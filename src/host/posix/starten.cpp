@@ -25,6 +25,9 @@ std::expected<void, std::string> ausfuehren(std::string_view, std::string_view) 
   return std::unexpected(std::string("installers are started only on Windows"));
 }
 
+// A Linux copy is its program file alone.
+std::optional<std::string> installer_art() { return std::nullopt; }
+
 void prozess_beenden(int code) { ::_exit(code); }
 
 }  // namespace orvel::host

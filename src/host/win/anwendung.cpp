@@ -1,0 +1,89 @@
+#include "host/win/anwendung.h"
+
+#include <shellapi.h>
+
+#include <konfiguration.h>
+
+#include <thread>
+
+#include "host/datei.h"
+#include "host/starten.h"
+#include "host/win/bekannte_ordner.h"
+#include "host/win/text.h"
+
+namespace orvel::host::win {
+
+namespace fs = std::filesystem;
+
+Anwendung::Anwendung() {
+  int anzahl = 0;
+  wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &anzahl);
+  for (int i = 0; argv && i < anzahl; ++i) argumente_.push_back(schmal(argv[i]));
+  LocalFree(argv);
+  // A long path does not fit MAX_PATH: grow until the whole path fits.
+  std::wstring pfad(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD n = GetModuleFileNameW(nullptr, pfad.data(), static_cast<DWORD>(pfad.size()));
+    if (n < pfad.size()) {
+      pfad.resize(n);
+      break;
+    }
+    pfad.resize(pfad.size() * 2);
+  }
+  programm_ = pfad;
+}
+
+bool Anwendung::an_laufende_uebergeben() {
+  einzelinstanz_ = std::make_unique<Einzelinstanz>(konfiguration::kennung);
+  if (einzelinstanz_->laeuft_schon()) {
+    std::error_code ec;
+    const fs::path ordner = fs::current_path(ec);
+    if (einzelinstanz_->uebergeben(pfad_text(ordner), argumente_)) return true;
+    // The running shell has no window to take it (it is starting or ending):
+    // this one starts as an ordinary shell.
+    return false;
+  }
+  // Hand-overs only bring the window forward, which the window backend does.
+  einzelinstanz_->horchen([](const Uebergabe&) {});
+  return false;
+}
+
+std::expected<fs::path, std::string> Anwendung::daten_ordner() const {
+  return roaming_ordner(konfiguration::kennung);
+}
+
+std::expected<fs::path, std::string> Anwendung::log_ordner() const {
+  auto ordner = lokaler_ordner(konfiguration::kennung);
+  if (ordner) *ordner /= "logs";
+  return ordner;
+}
+
+std::expected<fs::path, std::string> Anwendung::download_ordner() const {
+  return win::download_ordner();
+}
+
+std::expected<void, std::string> Anwendung::oeffnen(std::string_view url) {
+  return ausfuehren(url, "");
+}
+
+std::expected<void, std::string> Anwendung::fenster_bauen(const FensterBauplan&) {
+  return std::unexpected(std::string("Dieser Ausgabe fehlt das WebView2-Fenster noch."));
+}
+
+void Anwendung::skript_ausfuehren(std::string_view, std::string) {}
+
+std::expected<void, std::string> Anwendung::aufgabe_starten(std::function<void()> aufgabe) {
+  try {
+    std::thread(std::move(aufgabe)).detach();
+  } catch (const std::system_error& fehler) {
+    return std::unexpected(systemfehler(fehler.code()));
+  }
+  return {};
+}
+
+// On Windows the installer starts the new version itself.
+std::expected<void, std::string> Anwendung::neu_starten() {
+  return std::unexpected(std::string("the installer restarts the shell"));
+}
+
+}  // namespace orvel::host::win

@@ -1,0 +1,124 @@
+// Drives the Windows services from the outside, for the tests under wine:
+//   instanz <kennung> [args…]  the single-instance guard as the shell uses it;
+//                              the first start prints BEREIT and then each
+//                              hand-over as a JSON line, until "ende" arrives.
+//   update [args…]             the shell's update installation with the
+//                              build's configuration; prints each status the
+//                              page would show and, if it returns, the error.
+#include <windows.h>
+
+#include <cstdio>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "host/win/einzelinstanz.h"
+#include "host/win/text.h"
+#include "shell/update.h"
+
+namespace {
+
+using namespace orvel::host;
+
+void zeile(const std::string& text) {
+  DWORD n = 0;
+  const std::string mit_ende = text + "\n";
+  WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), mit_ende.data(), static_cast<DWORD>(mit_ende.size()),
+            &n, nullptr);
+}
+
+int instanz(const std::string& kennung, const std::vector<std::string>& argumente) {
+  win::Einzelinstanz guard(kennung);
+  if (guard.laeuft_schon()) {
+    wchar_t ordner[MAX_PATH];
+    GetCurrentDirectoryW(MAX_PATH, ordner);
+    if (guard.uebergeben(win::schmal(ordner), argumente)) return 0;
+    zeile("OHNE-FENSTER");
+    return 3;
+  }
+  if (!guard.horchen([&](const Uebergabe& u) {
+        zeile(nlohmann::json{{"ordner", u.arbeitsordner}, {"argumente", u.argumente}}.dump());
+        for (const auto& a : u.argumente)
+          if (a == "ende") PostQuitMessage(0);
+      })) {
+    zeile("KEIN-FENSTER " + std::to_string(GetLastError()));
+    return 4;
+  }
+  zeile("BEREIT");
+  MSG nachricht;
+  while (GetMessageW(&nachricht, nullptr, 0, 0) > 0) {
+    TranslateMessage(&nachricht);
+    DispatchMessageW(&nachricht);
+  }
+  return 0;
+}
+
+// The host as far as the update installation asks for it.
+class UpdateApp : public App {
+ public:
+  explicit UpdateApp(std::vector<std::string> argumente) : argumente_(std::move(argumente)) {}
+  std::expected<std::filesystem::path, std::string> daten_ordner() const override {
+    return std::unexpected(std::string("-"));
+  }
+  std::expected<std::filesystem::path, std::string> log_ordner() const override {
+    return std::unexpected(std::string("-"));
+  }
+  std::expected<std::filesystem::path, std::string> download_ordner() const override {
+    return std::unexpected(std::string("-"));
+  }
+  std::expected<void, std::string> oeffnen(std::string_view) override { return {}; }
+  std::expected<void, std::string> fenster_bauen(const FensterBauplan&) override { return {}; }
+  void skript_ausfuehren(std::string_view, std::string skript) override {
+    zeile("SKRIPT " + skript);
+  }
+  std::expected<void, std::string> aufgabe_starten(std::function<void()> aufgabe) override {
+    aufgabe();
+    return {};
+  }
+  std::filesystem::path programm_datei() const override {
+    wchar_t pfad[MAX_PATH];
+    GetModuleFileNameW(nullptr, pfad, MAX_PATH);
+    return pfad;
+  }
+  std::vector<std::string> argumente() const override { return argumente_; }
+  std::expected<void, std::string> neu_starten() override { return {}; }
+
+ private:
+  std::vector<std::string> argumente_;
+};
+
+int update(const std::vector<std::string>& argumente) {
+  // wine sets SYSTEMROOT itself; the test names the folder whose
+  // System32\msiexec.exe records its command line instead.
+  if (wchar_t wurzel[MAX_PATH];
+      GetEnvironmentVariableW(L"ORVEL_PROBE_SYSTEMROOT", wurzel, MAX_PATH))
+    _wputenv_s(L"SYSTEMROOT", wurzel);
+  UpdateApp app(argumente);
+  auto einstellungen = orvel::shell::update_einstellungen(app);
+  einstellungen.vor_dem_ende = [] { zeile("AUFRAEUMEN"); };
+  int code = 0;
+  orvel::shell::update_installieren(app, einstellungen, [&](orvel::shell::Ergebnis e) {
+    zeile(e ? "ERGEBNIS " + e->text : "FEHLER " + e.error());
+    code = e ? 0 : 1;
+  });
+  return code;
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+  std::vector<std::string> args;
+  for (int i = 0; i < argc; ++i) args.push_back(win::schmal(argv[i]));
+  if (args.size() >= 3 && args[1] == "instanz") {
+    std::vector<std::string> argumente{args[0]};
+    argumente.insert(argumente.end(), args.begin() + 3, args.end());
+    return instanz(args[2], argumente);
+  }
+  if (args.size() >= 2 && args[1] == "update") {
+    std::vector<std::string> argumente{args[0]};
+    argumente.insert(argumente.end(), args.begin() + 2, args.end());
+    return update(argumente);
+  }
+  zeile("unbekannter Aufruf");
+  return 2;
+}
