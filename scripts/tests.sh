@@ -5,10 +5,11 @@
 #   demo-neu  the demo shell as version 1.0.2, the release the update tests install
 #   sanitize  demo configuration with AddressSanitizer + UndefinedBehaviorSanitizer: all of it again
 #   fuzz      the libFuzzer targets of the rules and parsers, a short run of each
+#   windows   the Windows program (mingw-w64): its tests under wine
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-for bauart in release demo demo-neu sanitize fuzz; do
+for bauart in release demo demo-neu sanitize fuzz windows; do
   ./scripts/setup.sh "$bauart"
 done
 
@@ -18,3 +19,10 @@ for bauart in release demo sanitize fuzz; do
   echo "== Tests ($bauart)"
   ctest --test-dir "build/$bauart" --output-on-failure -j2
 done
+
+echo "== Tests (windows, unter wine)"
+(
+  source scripts/wine_umgebung.sh
+  ctest --test-dir build/windows --output-on-failure -j2
+  wineserver -k || true
+)
