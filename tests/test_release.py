@@ -1,5 +1,6 @@
 """tools/release.py against real minisign keys and real program files: what
 it publishes, and the one-line refusal every bad input gets."""
+import io
 import json
 import os
 import shutil
@@ -8,6 +9,7 @@ import subprocess
 import sys
 import tempfile
 import unittest
+import zipfile
 
 WURZEL = os.path.abspath(os.path.join(os.path.dirname(__file__), ".."))
 WERKZEUG = os.path.join(WURZEL, "tools", "release.py")
@@ -69,6 +71,15 @@ class Release(unittest.TestCase):
         self.assertEqual(r.returncode, 0, r.stderr)
         self.assertIn("windows-x86_64-nsis", m["platforms"])
 
+        # A zip archive whose first .exe is the setup program, after some text.
+        puffer = io.BytesIO()
+        with zipfile.ZipFile(puffer, "w") as z:
+            z.writestr("LIESMICH.txt", "Text")
+            z.writestr("setup.exe", pe())
+        r, m = self.rufen("--plattform", "windows-x86_64-nsis",
+                          datei=self.datei("setup.zip", puffer.getvalue()))
+        self.assertEqual(r.returncode, 0, r.stderr)
+
     def test_schluessel_mit_passwort(self):
         pub, sec = (os.path.join(self.tmp, n) for n in ("p.pub", "p.key"))
         subprocess.run(["minisign", "-G", "-f", "-p", pub, "-s", sec], input="geheim\ngeheim\n",
@@ -86,6 +97,10 @@ class Release(unittest.TestCase):
         with open(self.programm, "rb") as f:
             elf = f.read()
         objekt = self.datei("objekt.o", elf[:16] + b"\x01\x00" + elf[18:])
+        puffer = io.BytesIO()
+        with zipfile.ZipFile(puffer, "w") as z:
+            z.writestr("LIESMICH.txt", "Text")
+        nur_text = puffer.getvalue()
         faelle = [
             ({"version": "１.0.2"}, "keine Semantic-Versioning-Version"),
             ({"version": "1.0.2\n"}, "keine Semantic-Versioning-Version"),
@@ -95,6 +110,8 @@ class Release(unittest.TestCase):
             ({"zusatz": ("--plattform", "linux-x86_64\n")}, "unbekannte Plattform"),
             ({"zusatz": ("--plattform", "windows-x86_64-nsis")}, "kein Windows-Programm"),
             ({"zusatz": ("--plattform", "windows-x86_64-msi")}, "kein Windows-Installer-Paket"),
+            ({"zusatz": ("--plattform", "windows-x86_64"), "datei": self.datei("nur-text.zip", nur_text)},
+             "enthält kein .exe oder .msi"),
             ({"zusatz": ("--plattform", "linux-aarch64")}, "kein Programm für linux-aarch64"),
             ({"datei": objekt}, "kein Programm für linux-x86_64"),
             ({"datei": self.datei("setup.exe", pe())}, "kein Programm für linux-x86_64"),

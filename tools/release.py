@@ -22,6 +22,7 @@ import struct
 import subprocess
 import sys
 import tempfile
+import zipfile
 
 WURZEL = os.path.abspath(os.path.join(os.path.dirname(__file__), ".."))
 
@@ -33,6 +34,7 @@ SEMVER = re.compile(r"(0|[1-9][0-9]*)\.(0|[1-9][0-9]*)\.(0|[1-9][0-9]*)"
 PLATTFORM = re.compile(r"(linux|windows)-(x86|x86_64|arm|aarch64)(-(nsis|msi))?", re.ASCII)
 
 ELF_MASCHINE = {"x86_64": (2, 62), "aarch64": (2, 183), "x86": (1, 3), "arm": (1, 40)}
+MSI_KOPF = b"\xd0\xcf\x11\xe0\xa1\xb1\x1a\xe1"
 PE_MASCHINE = {"x86_64": 0x8664, "aarch64": 0xAA64, "x86": 0x14C, "arm": 0x1C4}
 
 
@@ -84,10 +86,25 @@ def art_pruefen(datei, plattform):
     if ziel == "linux":
         if not elf_programm(kopf, arch):
             raise Fehler(f"{datei} ist kein Programm für {plattform}")
-    elif art == "msi":
-        if not kopf.startswith(b"\xd0\xcf\x11\xe0\xa1\xb1\x1a\xe1"):
-            raise Fehler(f"{datei} ist kein Windows-Installer-Paket (.msi)")
-    elif not pe_programm(kopf, arch):
+        return
+    if kopf[:2] == b"PK":
+        # A zip archive: what the shell takes out of it is its first .exe
+        # or .msi entry, which must then be the installer.
+        try:
+            with zipfile.ZipFile(datei) as z:
+                eintrag = next((e for e in z.infolist()
+                                if e.filename.lower().endswith((".exe", ".msi"))), None)
+                if eintrag is None:
+                    raise Fehler(f"{datei} enthält kein .exe oder .msi")
+                kopf = z.open(eintrag).read(65536)
+        except zipfile.BadZipFile as e:
+            raise Fehler(f"{datei}: {e}")
+    # The file's content decides how the shell starts it, whatever the key.
+    if kopf.startswith(MSI_KOPF):
+        return
+    if art == "msi":
+        raise Fehler(f"{datei} ist kein Windows-Installer-Paket (.msi)")
+    if not pe_programm(kopf, arch):
         raise Fehler(f"{datei} ist kein Windows-Programm für {plattform}")
 
 

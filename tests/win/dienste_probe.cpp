@@ -5,6 +5,7 @@
 //   update [args…]             the shell's update installation with the
 //                              build's configuration; prints each status the
 //                              page would show and, if it returns, the error.
+//                              ORVEL_PROBE_ENDPOINT replaces the endpoint.
 #include <windows.h>
 
 #include <cstdio>
@@ -96,6 +97,8 @@ int update(const std::vector<std::string>& argumente) {
   UpdateApp app(argumente);
   auto einstellungen = orvel::shell::update_einstellungen(app);
   einstellungen.vor_dem_ende = [] { zeile("AUFRAEUMEN"); };
+  if (wchar_t url[2048]; GetEnvironmentVariableW(L"ORVEL_PROBE_ENDPOINT", url, 2048))
+    einstellungen.endpoints = {win::schmal(url)};
   int code = 0;
   orvel::shell::update_installieren(app, einstellungen, [&](orvel::shell::Ergebnis e) {
     zeile(e ? "ERGEBNIS " + e->text : "FEHLER " + e.error());

@@ -1,8 +1,9 @@
 // Stands in for a setup program or msiexec in the update tests: records how
 // it was started (its own path and its arguments, as JSON) in the file the
 // environment variable ORVEL_SETUP_PROTOKOLL names, and installs nothing.
-#include <shellapi.h>
 #include <windows.h>
+// after windows.h
+#include <shellapi.h>
 
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -20,7 +21,10 @@ int wmain() {
   GetModuleFileNameW(nullptr, selbst, MAX_PATH);
   wchar_t ziel[MAX_PATH];
   if (!GetEnvironmentVariableW(L"ORVEL_SETUP_PROTOKOLL", ziel, MAX_PATH)) return 2;
-  std::ofstream(ziel, std::ios::app)
-      << nlohmann::json{{"programm", schmal(selbst)}, {"argumente", args}}.dump() << "\n";
+  std::ofstream(ziel, std::ios::app) << nlohmann::json{{"programm", schmal(selbst)},
+                                                       {"argumente", args},
+                                                       {"zeile", schmal(GetCommandLineW())}}
+                                            .dump()
+                                     << "\n";
   return 0;
 }
