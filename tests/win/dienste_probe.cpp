@@ -6,6 +6,9 @@
 //                              build's configuration; prints each status the
 //                              page would show and, if it returns, the error.
 //                              ORVEL_PROBE_ENDPOINT replaces the endpoint.
+//   monitore                   the monitors as a JSON array of [x, y, w, h].
+//   programm <exe>             what the program file says of itself: version
+//                              resource, icon, manifest, installer kind.
 #include <windows.h>
 
 #include <cstdio>
@@ -13,7 +16,9 @@
 #include <string>
 #include <vector>
 
+#include "host/starten.h"
 #include "host/win/einzelinstanz.h"
+#include "host/win/monitore.h"
 #include "host/win/text.h"
 #include "shell/update.h"
 
@@ -107,6 +112,54 @@ int update(const std::vector<std::string>& argumente) {
   return code;
 }
 
+int monitore() {
+  nlohmann::json alle = nlohmann::json::array();
+  for (const auto& m : win::monitore()) alle.push_back({m.x, m.y, m.breite, m.hoehe});
+  zeile(alle.dump());
+  return 0;
+}
+
+std::string versionswert(const std::vector<std::byte>& info, const wchar_t* name) {
+  wchar_t* wert = nullptr;
+  UINT laenge = 0;
+  const std::wstring pfad = std::wstring(L"\\StringFileInfo\\040904b0\\") + name;
+  if (!VerQueryValueW(info.data(), pfad.c_str(), reinterpret_cast<void**>(&wert), &laenge) || !wert)
+    return "";
+  return win::schmal(std::wstring_view(wert, laenge ? laenge - 1 : 0));
+}
+
+int programm(const std::string& datei) {
+  const std::wstring pfad = win::breit(datei);
+  nlohmann::json aus;
+  DWORD griff = 0;
+  std::vector<std::byte> info(GetFileVersionInfoSizeW(pfad.c_str(), &griff));
+  if (!info.empty() &&
+      GetFileVersionInfoW(pfad.c_str(), 0, static_cast<DWORD>(info.size()), info.data())) {
+    VS_FIXEDFILEINFO* fest = nullptr;
+    UINT laenge = 0;
+    if (VerQueryValueW(info.data(), L"\\", reinterpret_cast<void**>(&fest), &laenge) && fest)
+      aus["version"] = {HIWORD(fest->dwFileVersionMS), LOWORD(fest->dwFileVersionMS),
+                        HIWORD(fest->dwFileVersionLS), LOWORD(fest->dwFileVersionLS)};
+    for (const wchar_t* name : {L"ProductName", L"FileDescription", L"FileVersion",
+                                L"ProductVersion", L"InternalName", L"OriginalFilename"})
+      aus[win::schmal(name)] = versionswert(info, name);
+  }
+  const HMODULE modul = LoadLibraryExW(pfad.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+  aus["icon"] = modul && FindResourceW(modul, MAKEINTRESOURCEW(32512), MAKEINTRESOURCEW(14));
+  if (const HRSRC r =
+          modul ? FindResourceW(modul, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24)) : nullptr)
+    aus["manifest"] = std::string(static_cast<const char*>(LockResource(LoadResource(modul, r))),
+                                  SizeofResource(modul, r));
+  if (const HRSRC r =
+          modul ? FindResourceW(modul, L"INSTALLER_ART", MAKEINTRESOURCEW(10)) : nullptr)
+    aus["installer_art"] = std::string(
+        static_cast<const char*>(LockResource(LoadResource(modul, r))), SizeofResource(modul, r));
+  aus["eigene_installer_art"] = installer_art().value_or("");
+  if (modul) FreeLibrary(modul);
+  zeile(aus.dump());
+  return 0;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -122,6 +175,8 @@ int wmain(int argc, wchar_t** argv) {
     argumente.insert(argumente.end(), args.begin() + 2, args.end());
     return update(argumente);
   }
+  if (args.size() == 2 && args[1] == "monitore") return monitore();
+  if (args.size() == 3 && args[1] == "programm") return programm(args[2]);
   zeile("unbekannter Aufruf");
   return 2;
 }
