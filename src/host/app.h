@@ -91,6 +91,11 @@ class App {
   // process. Returns only when the program file could not be started (its
   // error text), or where a test stands in for the host (success).
   virtual std::expected<void, std::string> neu_starten() = 0;
+
+  // What must happen before the process ends for an installer, from any
+  // thread: the next start, which the installer makes, must find no running
+  // shell to hand over to.
+  virtual void vor_dem_ende() const {}
 };
 
 }  // namespace orvel::host

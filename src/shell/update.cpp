@@ -21,6 +21,8 @@ updater::Einstellungen update_einstellungen(const host::App& app) {
   e.arch = host::bau_arch;
   e.argumente = app.argumente();
   e.programm = app.programm_datei();
+  // The handle lives as long as the process: the updater runs within it.
+  e.vor_dem_ende = [&app] { app.vor_dem_ende(); };
   // Empty in a production build: the system's certificate store alone.
   e.http.ca_pem = konfiguration::test_zertifikat_pem;
   return e;

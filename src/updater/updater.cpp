@@ -120,8 +120,10 @@ namespace {
 constexpr size_t kopf_groesse = 64 * 1024;
 
 std::filesystem::path vorher_pfad(const std::filesystem::path& programm) {
-  return programm.parent_path() /
-         host::pfad_aus_text("." + host::pfad_text(programm.filename()) + ".vorher");
+  std::string name = ".";
+  name += host::pfad_text(programm.filename());
+  name += ".vorher";
+  return programm.parent_path() / host::pfad_aus_text(name);
 }
 
 // The verified release is an installer on Windows: written to a folder of

@@ -88,6 +88,7 @@ class UpdateApp : public App {
   }
   std::vector<std::string> argumente() const override { return argumente_; }
   std::expected<void, std::string> neu_starten() override { return {}; }
+  void vor_dem_ende() const override { zeile("AUFRAEUMEN"); }
 
  private:
   std::vector<std::string> argumente_;
@@ -101,7 +102,6 @@ int update(const std::vector<std::string>& argumente) {
     _wputenv_s(L"SYSTEMROOT", wurzel);
   UpdateApp app(argumente);
   auto einstellungen = orvel::shell::update_einstellungen(app);
-  einstellungen.vor_dem_ende = [] { zeile("AUFRAEUMEN"); };
   if (wchar_t url[2048]; GetEnvironmentVariableW(L"ORVEL_PROBE_ENDPOINT", url, 2048))
     einstellungen.endpoints = {win::schmal(url)};
   int code = 0;

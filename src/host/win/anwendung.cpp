@@ -87,3 +87,11 @@ std::expected<void, std::string> Anwendung::neu_starten() {
 }
 
 }  // namespace orvel::host::win
+
+namespace orvel::host::win {
+
+void Anwendung::vor_dem_ende() const {
+  if (einzelinstanz_) einzelinstanz_->freigeben();
+}
+
+}  // namespace orvel::host::win

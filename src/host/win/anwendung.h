@@ -28,6 +28,7 @@ class Anwendung : public App {
   std::filesystem::path programm_datei() const override { return programm_; }
   std::vector<std::string> argumente() const override { return argumente_; }
   std::expected<void, std::string> neu_starten() override;
+  void vor_dem_ende() const override;
 
  private:
   std::filesystem::path programm_;

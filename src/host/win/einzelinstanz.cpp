@@ -21,6 +21,9 @@ Einzelinstanz::~Einzelinstanz() {
   if (mutex_ && !laeuft_schon_) ReleaseMutex(mutex_.get());
 }
 
+// Closing the last handle ends the named object, whichever thread owns it.
+void Einzelinstanz::freigeben() { mutex_.reset(); }
+
 bool Einzelinstanz::uebergeben(std::string_view arbeitsordner,
                                const std::vector<std::string>& argumente) {
   // A plain top-level search: real Windows' FindWindowW never finds a

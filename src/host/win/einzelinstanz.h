@@ -35,6 +35,10 @@ class Einzelinstanz {
   // that created it, from its message loop, once per hand-over.
   bool horchen(std::function<void(const Uebergabe&)> empfang);
 
+  // Lets go of the mutex from any thread, so that the next start is a first
+  // one even while this process is still ending.
+  void freigeben();
+
  private:
   static LRESULT CALLBACK fensterprozedur(HWND fenster, UINT nachricht, WPARAM w, LPARAM l);
   std::wstring klasse_, titel_;
