@@ -14,6 +14,7 @@ mkdir -p "$PREFIX" "$QUELLEN"
 TOOLCHAIN=$PWD/cmake/windows/mingw.cmake
 HOST=x86_64-w64-mingw32
 export CC=$HOST-gcc-posix CXX=$HOST-g++-posix
+export DOTNET_CLI_TELEMETRY_OPTOUT=1 DOTNET_NOLOGO=1 DOTNET_SKIP_FIRST_TIME_EXPERIENCE=1
 
 # The source packages come through a deb-src entry beside the machine's own.
 quellen_eintrag() {
@@ -93,5 +94,26 @@ if ! fertig nlohmann; then
   cp -r /usr/include/nlohmann "$PREFIX/include/"
   cp -r /usr/share/cmake/nlohmann_json "$PREFIX/share/cmake/"
   erledigt nlohmann
+fi
+# The WebView2 SDK (header and loader), from NuGet through the machine's
+# dotnet client and a throwaway project that names only the package.
+WEBVIEW2_VERSION=1.0.2903.40
+if ! fertig "webview2-$WEBVIEW2_VERSION"; then
+  command -v dotnet >/dev/null || { echo "dotnet fehlt: das WebView2-SDK kommt über NuGet" >&2; exit 1; }
+  projekt=$ORT/webview2-projekt
+  mkdir -p "$projekt"
+  cat >"$projekt/webview2.csproj" <<PROJEKT
+<Project Sdk="Microsoft.NET.Sdk">
+  <PropertyGroup><TargetFramework>net10.0</TargetFramework></PropertyGroup>
+  <ItemGroup><PackageReference Include="Microsoft.Web.WebView2" Version="$WEBVIEW2_VERSION" /></ItemGroup>
+</Project>
+PROJEKT
+  dotnet restore "$projekt/webview2.csproj" --packages "$ORT/nuget" >/dev/null
+  paket=$ORT/nuget/microsoft.web.webview2/$WEBVIEW2_VERSION
+  mkdir -p "$PREFIX/include" "$PREFIX/bin"
+  cp "$paket/build/native/include/WebView2.h" "$paket/build/native/include/WebView2EnvironmentOptions.h" \
+    "$PREFIX/include/"
+  cp "$paket/build/native/x64/WebView2Loader.dll" "$PREFIX/bin/"
+  erledigt "webview2-$WEBVIEW2_VERSION"
 fi
 echo "$PREFIX"

@@ -1,0 +1,190 @@
+; The setup program of Orvel Dashboard: a per-user install (no administrator)
+; into the user's local programs folder. makensis gets the values below as
+; /D definitions from the build:
+;   PRODUKT, VERSION, VERSION4, KENNUNG, FIRMA, PROGRAMM_NAME (file name of
+;   the program), PROGRAMM (its path), LOADER (path of WebView2Loader.dll),
+;   AUSGABE (the setup program to write)
+; Switches, besides NSIS's own /S (silent):
+;   /P        passive: progress only, no questions
+;   /UPDATE   an update over an existing install
+;   /R        start the program when done
+;   /ARGS …   everything after it is the command line for that start
+Unicode true
+Target amd64-unicode
+ManifestDPIAware true
+RequestExecutionLevel user
+SetCompressor /SOLID lzma
+
+!include LogicLib.nsh
+!include FileFunc.nsh
+!include StrFunc.nsh
+!include MUI2.nsh
+${StrStr}
+
+Name "${PRODUKT}"
+OutFile "${AUSGABE}"
+InstallDir "$LOCALAPPDATA\Programs\${PRODUKT}"
+BrandingText "${PRODUKT} ${VERSION}"
+
+VIProductVersion "${VERSION4}"
+VIFileVersion "${VERSION4}"
+VIAddVersionKey /LANG=1031 "ProductName" "${PRODUKT}"
+VIAddVersionKey /LANG=1031 "ProductVersion" "${VERSION}"
+VIAddVersionKey /LANG=1031 "FileVersion" "${VERSION}"
+VIAddVersionKey /LANG=1031 "FileDescription" "${PRODUKT} – Installation"
+VIAddVersionKey /LANG=1031 "CompanyName" "${FIRMA}"
+VIAddVersionKey /LANG=1031 "LegalCopyright" "${FIRMA}"
+
+!define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\${KENNUNG}"
+; The Evergreen WebView2 Runtime's client, per machine and per user.
+!define WEBVIEW2_CLIENT "Microsoft\EdgeUpdate\Clients\{F3017226-FE2A-4295-8BDF-00C3A9A7E4C5}"
+
+Var Passiv
+Var Update
+Var Neustart
+Var StartArgumente
+
+!define MUI_ICON "${ICON}"
+!define MUI_UNICON "${ICON}"
+!define MUI_ABORTWARNING
+!define MUI_PAGE_CUSTOMFUNCTION_PRE NurMitFragen
+!insertmacro MUI_PAGE_WELCOME
+!define MUI_PAGE_CUSTOMFUNCTION_PRE NurMitFragen
+!insertmacro MUI_PAGE_DIRECTORY
+!insertmacro MUI_PAGE_INSTFILES
+!define MUI_PAGE_CUSTOMFUNCTION_PRE NurMitFragen
+!define MUI_FINISHPAGE_RUN "$INSTDIR\${PROGRAMM_NAME}"
+!insertmacro MUI_PAGE_FINISH
+!insertmacro MUI_UNPAGE_CONFIRM
+!insertmacro MUI_UNPAGE_INSTFILES
+!insertmacro MUI_LANGUAGE "German"
+
+; Whether the switch stands alone among the switches: GetOptions would also
+; take /P out of /PASSIVE.
+!macro Schalter Text Name Ziel
+  ${StrStr} $R9 " ${Text} " " ${Name} "
+  ${If} $R9 != ""
+    StrCpy ${Ziel} 1
+  ${EndIf}
+!macroend
+
+Function .onInit
+  StrCpy $Passiv 0
+  StrCpy $Update 0
+  StrCpy $Neustart 0
+  StrCpy $StartArgumente ""
+  ${GetParameters} $R0
+  ; What follows /ARGS is the program's, passed on as it stands, and never
+  ; read for switches.
+  StrCpy $R1 $R0
+  ${StrStr} $R2 " $R0" " /ARGS"
+  ${If} $R2 != ""
+    StrLen $R3 " $R0"
+    StrLen $R4 $R2
+    IntOp $R3 $R3 - $R4
+    StrCpy $R1 " $R0" $R3
+    StrCpy $StartArgumente $R2 "" 6
+    ; the blank after /ARGS
+    StrCpy $R5 $StartArgumente 1
+    ${If} $R5 == " "
+      StrCpy $StartArgumente $StartArgumente "" 1
+    ${EndIf}
+  ${EndIf}
+  !insertmacro Schalter $R1 "/P" $Passiv
+  !insertmacro Schalter $R1 "/UPDATE" $Update
+  !insertmacro Schalter $R1 "/R" $Neustart
+FunctionEnd
+
+Function NurMitFragen
+  ${If} $Passiv == 1
+  ${OrIf} $Update == 1
+    Abort
+  ${EndIf}
+FunctionEnd
+
+Function WebView2Pruefen
+  ReadRegStr $0 HKLM "SOFTWARE\WOW6432Node\${WEBVIEW2_CLIENT}" "pv"
+  ${If} $0 == ""
+  ${OrIf} $0 == "0.0.0.0"
+    ReadRegStr $0 HKCU "Software\${WEBVIEW2_CLIENT}" "pv"
+  ${EndIf}
+  ${If} $0 == ""
+  ${OrIf} $0 == "0.0.0.0"
+    DetailPrint "Die Microsoft Edge WebView2 Runtime fehlt; sie ist kostenlos bei Microsoft erhältlich."
+    ; A passive or update run asks nothing: the program says it again at
+    ; its start.
+    ${If} $Passiv == 1
+    ${OrIf} $Update == 1
+      Return
+    ${EndIf}
+    MessageBox MB_OK|MB_ICONEXCLAMATION "${PRODUKT} braucht die Microsoft Edge WebView2 Runtime, die auf diesem Computer fehlt.$\r$\n$\r$\nSie ist kostenlos bei Microsoft erhältlich: https://developer.microsoft.com/microsoft-edge/webview2/ (Evergreen Bootstrapper). Installieren Sie sie bitte, danach startet ${PRODUKT}." /SD IDOK
+  ${EndIf}
+FunctionEnd
+
+; The shell that asked for this update ends right after starting it; its
+; program file may stay locked for a moment.
+!macro DateiMitGeduld Name Quelle
+  StrCpy $R8 0
+  ${Do}
+    ClearErrors
+    File "/oname=${Name}" "${Quelle}"
+    ${IfNot} ${Errors}
+      ${Break}
+    ${EndIf}
+    IntOp $R8 $R8 + 1
+    ${If} $R8 >= 40
+      DetailPrint "Datei ließ sich nicht ersetzen: ${Quelle}"
+      SetErrors
+      ${Break}
+    ${EndIf}
+    Sleep 250
+  ${Loop}
+!macroend
+
+Section "${PRODUKT}" Hauptteil
+  SetOutPath "$INSTDIR"
+  SetOverwrite try
+  !insertmacro DateiMitGeduld "${PROGRAMM_NAME}" "${PROGRAMM}"
+  ${If} ${Errors}
+    Abort "${PRODUKT} läuft noch und ließ sich nicht ersetzen."
+  ${EndIf}
+  !insertmacro DateiMitGeduld "WebView2Loader.dll" "${LOADER}"
+  SetOverwrite on
+  WriteUninstaller "$INSTDIR\uninstall.exe"
+
+  ${IfNot} $Update == 1
+    CreateShortCut "$SMPROGRAMS\${PRODUKT}.lnk" "$INSTDIR\${PROGRAMM_NAME}"
+  ${EndIf}
+
+  WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayName" "${PRODUKT}"
+  WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
+  WriteRegStr HKCU "${UNINSTALL_KEY}" "Publisher" "${FIRMA}"
+  WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayIcon" "$INSTDIR\${PROGRAMM_NAME}"
+  WriteRegStr HKCU "${UNINSTALL_KEY}" "InstallLocation" "$INSTDIR"
+  WriteRegStr HKCU "${UNINSTALL_KEY}" "UninstallString" '"$INSTDIR\uninstall.exe"'
+  WriteRegStr HKCU "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\uninstall.exe" /S'
+  WriteRegDWORD HKCU "${UNINSTALL_KEY}" "NoModify" 1
+  WriteRegDWORD HKCU "${UNINSTALL_KEY}" "NoRepair" 1
+  ${GetSize} "$INSTDIR" "/S=0K" $0 $1 $2
+  WriteRegDWORD HKCU "${UNINSTALL_KEY}" "EstimatedSize" $0
+
+  Call WebView2Pruefen
+
+  ${If} $Passiv == 1
+    SetAutoClose true
+  ${EndIf}
+  ${If} $Neustart == 1
+    Exec '"$INSTDIR\${PROGRAMM_NAME}" $StartArgumente'
+  ${EndIf}
+SectionEnd
+
+; Program, shortcut and entry go; the user's data (the company, the window
+; state, the log) stays in the AppData folders.
+Section "Uninstall"
+  Delete "$INSTDIR\${PROGRAMM_NAME}"
+  Delete "$INSTDIR\WebView2Loader.dll"
+  Delete "$INSTDIR\uninstall.exe"
+  RMDir "$INSTDIR"
+  Delete "$SMPROGRAMS\${PRODUKT}.lnk"
+  DeleteRegKey HKCU "${UNINSTALL_KEY}"
+SectionEnd

@@ -1,0 +1,107 @@
+"""The setup program under wine: a per-user install with shortcut and
+Uninstall entry, the update switches (/P /UPDATE /R /ARGS), and an
+uninstaller that leaves the user's data."""
+import json
+import os
+import shutil
+import subprocess
+import tempfile
+import time
+import unittest
+from pathlib import Path
+
+SETUP = os.environ["ORVEL_SETUP"]
+ATTRAPPE_SETUP = os.environ["ORVEL_ATTRAPPE_SETUP"]
+NUTZER = Path(os.environ["WINEPREFIX"], "drive_c", "users", os.environ.get("USER", "root"))
+ORDNER = NUTZER / "AppData" / "Local" / "Programs" / "Orvel Dashboard"
+VERKNUEPFUNG = (NUTZER / "AppData" / "Roaming" / "Microsoft" / "Windows" / "Start Menu"
+                / "Programs" / "Orvel Dashboard.lnk")
+FIRMA = NUTZER / "AppData" / "Roaming" / "de.orvel.dashboard" / "firma.json"
+SCHLUESSEL = r"HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\de.orvel.dashboard"
+
+
+def wine(*args, **kw):
+    return subprocess.run(["wine", *args], capture_output=True, timeout=180, **kw)
+
+
+def eintrag(wert):
+    p = wine("reg", "query", SCHLUESSEL, "/v", wert)
+    if p.returncode != 0:
+        return None
+    zeile = [z for z in p.stdout.decode("utf-8", "replace").splitlines() if wert in z]
+    return zeile[0].split(None, 2)[2].strip() if zeile else None
+
+
+def warten(bedingung, was, zeit=60):
+    ende = time.time() + zeit
+    while not bedingung():
+        if time.time() > ende:
+            raise AssertionError(was)
+        time.sleep(0.2)
+
+
+class Setup(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        subprocess.run(["wineserver", "-k"], stderr=subprocess.DEVNULL)
+        subprocess.run(["wineserver", "-w"], stderr=subprocess.DEVNULL)
+
+    def setUp(self):
+        self.tmp = Path(tempfile.mkdtemp(prefix="orvel-setup-"))
+        self.addCleanup(shutil.rmtree, self.tmp, True)
+        self.addCleanup(self.entfernen)
+
+    def entfernen(self):
+        wine("reg", "delete", SCHLUESSEL, "/f")
+        shutil.rmtree(ORDNER, True)
+        VERKNUEPFUNG.unlink(missing_ok=True)
+        shutil.rmtree(FIRMA.parent, True)
+
+    def test_installieren_und_entfernen(self):
+        self.assertEqual(wine(SETUP, "/S").returncode, 0)
+        for datei in ("orvel-desktop.exe", "WebView2Loader.dll", "uninstall.exe"):
+            self.assertTrue((ORDNER / datei).is_file(), datei)
+        self.assertTrue(VERKNUEPFUNG.is_file())
+        self.assertEqual(eintrag("DisplayName"), "Orvel Dashboard")
+        self.assertEqual(eintrag("DisplayVersion"), "1.0.1")
+        self.assertIn("uninstall.exe", eintrag("UninstallString"))
+
+        FIRMA.parent.mkdir(parents=True, exist_ok=True)
+        FIRMA.write_text('{\n  "url": "https://acme.dashboard.localhost"\n}')
+        # The uninstaller copies itself away and returns at once.
+        self.assertEqual(wine(str(ORDNER / "uninstall.exe"), "/S").returncode, 0)
+        warten(lambda: not (ORDNER / "orvel-desktop.exe").exists(), "Programm bleibt")
+        warten(lambda: eintrag("DisplayName") is None, "Eintrag bleibt")
+        self.assertFalse(VERKNUEPFUNG.exists())
+        self.assertTrue(FIRMA.is_file(), "die Daten des Nutzers bleiben")
+
+    def test_update_startet_das_programm_mit_genau_den_argumenten(self):
+        self.assertEqual(wine(SETUP, "/S").returncode, 0)
+        FIRMA.parent.mkdir(parents=True, exist_ok=True)
+        FIRMA.write_text("gemerkt")
+        protokoll = self.tmp / "start.jsonl"
+        env = dict(os.environ, ORVEL_SETUP_PROTOKOLL="Z:" + str(protokoll).replace("/", "\\"))
+        p = wine(ATTRAPPE_SETUP, "/P", "/UPDATE", "/R", "/ARGS", "a", "b c", "/S", "ä", env=env)
+        self.assertEqual(p.returncode, 0)
+        warten(protokoll.exists, "kein Start nach /R")
+        time.sleep(0.5)
+        [start] = [json.loads(z) for z in protokoll.read_text("utf-8").splitlines()]
+        self.assertTrue(start["programm"].endswith(r"\Programs\Orvel Dashboard\orvel-desktop.exe"),
+                        start)
+        # Everything after /ARGS is the program's, even what looks like a switch.
+        self.assertEqual(start["argumente"][1:], ["a", "b c", "/S", "ä"])
+        self.assertEqual(FIRMA.read_text(), "gemerkt")
+        self.assertEqual(eintrag("DisplayVersion"), "1.0.1")
+
+    def test_update_ohne_r_startet_nichts(self):
+        protokoll = self.tmp / "start.jsonl"
+        env = dict(os.environ, ORVEL_SETUP_PROTOKOLL="Z:" + str(protokoll).replace("/", "\\"))
+        self.assertEqual(wine(ATTRAPPE_SETUP, "/S", "/UPDATE", env=env).returncode, 0)
+        self.assertTrue((ORDNER / "orvel-desktop.exe").is_file())
+        self.assertFalse(VERKNUEPFUNG.exists(), "ein Update legt keine Verknüpfung an")
+        time.sleep(2)
+        self.assertFalse(protokoll.exists())
+
+
+if __name__ == "__main__":
+    unittest.main()
