@@ -1,10 +1,14 @@
 // Orvel Dashboard on Windows: the same shell on the Win32 host.
 #include <windows.h>
 
+#include <objbase.h>
+
 #include <cstdio>
+#include <cstdlib>
 
 #include "host/win/anwendung.h"
-#include "host/win/text.h"
+#include "host/win/fenster.h"
+#include "shell/befehle.h"
 #include "shell/start.h"
 #include "shell/zustand.h"
 
@@ -12,12 +16,23 @@ int wmain() {
   using namespace orvel;
   host::win::Anwendung anwendung;
   shell::Zustand zustand;
+  anwendung.befehle_setzen([&zustand](host::App& app, std::string_view name,
+                                      std::string_view argumente, host::Befehlsantwort antwort) {
+    shell::befehl_annehmen(app, zustand, name, argumente, [antwort](shell::Ergebnis e) {
+      if (e)
+        antwort(std::move(e->text));
+      else
+        antwort(std::unexpected(std::move(e.error())));
+    });
+  });
   if (anwendung.an_laufende_uebergeben()) return 0;
+  // The engine's handlers are apartment-threaded COM objects.
+  if (FAILED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) {
+    host::win::start_fehler_melden("COM ließ sich nicht einrichten.");
+    return 101;
+  }
   if (auto gebaut = shell::einrichten(anwendung, zustand); !gebaut) {
-    const std::string text = "Orvel Dashboard konnte nicht starten: " + gebaut.error() + "\n";
-    DWORD n = 0;
-    WriteFile(GetStdHandle(STD_ERROR_HANDLE), text.data(), static_cast<DWORD>(text.size()), &n,
-              nullptr);
+    host::win::start_fehler_melden(gebaut.error());
     return 101;
   }
   MSG nachricht;
@@ -25,5 +40,10 @@ int wmain() {
     TranslateMessage(&nachricht);
     DispatchMessageW(&nachricht);
   }
-  return 0;
+  // 0 when the window closed, 101 when the web view failed after the start.
+  const int code = static_cast<int>(nachricht.wParam);
+  std::fflush(nullptr);
+  // Update tasks may still run on their threads; they must not meet objects
+  // that static destruction has already torn down.
+  std::_Exit(code);
 }

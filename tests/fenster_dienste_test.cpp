@@ -1,6 +1,7 @@
 // The hand-over payload of a second start and the window geometry file.
 #include <gtest/gtest.h>
 
+#include "host/eigene_seiten.h"
 #include "host/fensterzustand.h"
 #include "host/uebergabe.h"
 
@@ -81,6 +82,27 @@ TEST(FensterZustand, EckeAufEinemMonitor) {
   EXPECT_FALSE(auf_einem_monitor(z(-801, -601), zwei));
   EXPECT_FALSE(auf_einem_monitor(z(3200, 0), zwei));  // a monitor that is gone
   EXPECT_FALSE(auf_einem_monitor(z(100, 100), {}));
+}
+
+// The Windows web view serves the built-in page at https://orvel.localhost;
+// the shell's rules and grants know it as orvel://localhost.
+TEST(EigeneSeiten, AdressenHinUndZurueck) {
+  EXPECT_EQ(als_webview2_url("orvel://localhost/index.html"), "https://orvel.localhost/index.html");
+  EXPECT_EQ(als_shell_url("https://orvel.localhost/index.html?x#y"),
+            "orvel://localhost/index.html?x#y");
+  EXPECT_EQ(als_shell_url("HTTPS://ORVEL.LOCALHOST/"), "orvel://localhost/");
+  for (const char* fremd :
+       {"https://orvel.localhost.evil.example/", "https://acme.orvel.localhost/",
+        "http://orvel.localhost/", "https://orvel.localhost", ""})
+    EXPECT_EQ(als_shell_url(fremd), fremd);
+  EXPECT_EQ(als_webview2_url("https://acme.dashboard.localhost/"),
+            "https://acme.dashboard.localhost/");
+
+  EXPECT_TRUE(ist_startseite("orvel://localhost/"));
+  EXPECT_TRUE(ist_startseite("orvel://localhost/index.html?firma=1#x"));
+  for (const char* nicht : {"orvel://localhost/geheim.txt", "orvel://localhost/index.html/..",
+                            "orvel://evil/index.html", "https://orvel.localhost/index.html"})
+    EXPECT_FALSE(ist_startseite(nicht)) << nicht;
 }
 
 }  // namespace

@@ -38,3 +38,8 @@ function(orvel_setup ziel programm ausgabe)
 endfunction()
 orvel_setup(orvel_setup orvel_desktop
             ${CMAKE_BINARY_DIR}/${ORVEL_PAKET_NAME}-${ORVEL_VERSION}-setup.exe)
+
+# The loader beside the program, as the setup program installs it.
+add_custom_command(TARGET orvel_desktop POST_BUILD
+                   COMMAND ${CMAKE_COMMAND} -E copy_if_different ${ORVEL_WEBVIEW2_LOADER}
+                           $<TARGET_FILE_DIR:orvel_desktop>/WebView2Loader.dll)

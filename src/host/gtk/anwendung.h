@@ -9,13 +9,12 @@
 #include <vector>
 
 #include "host/app.h"
+#include "host/aufruf.h"
 
 namespace orvel::host::gtk {
 
-// Success: the command's answer as JSON text; failure: the bare message.
-using Befehlsantwort = std::function<void(std::expected<std::string, std::string>)>;
-using Befehlsempfaenger = std::function<void(
-    App& app, std::string_view name, std::string_view argumente_json, Befehlsantwort antwort)>;
+using host::Befehlsantwort;
+using host::Befehlsempfaenger;
 using Einrichtung = std::function<std::expected<void, std::string>(App& app)>;
 
 class Anwendung final : public App {

@@ -15,6 +15,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "host/aufruf.h"
 #include "host/berechtigung.h"
 #include "host/gtk/innen.h"
 #include "host/gtk/ui_thread.h"
@@ -77,52 +78,21 @@ std::string seiten_url(Anwendung::Innen& innen, const std::string& label) {
   return uri ? uri : "";
 }
 
-std::expected<std::string, std::string> oeffner(App& app, const json& args) {
-  const auto url = args.is_object() ? args.find("url") : args.end();
-  if (url == args.end() || !url->is_string())
-    return std::unexpected("Der Befehl braucht das Argument „url“ als Text.");
-  if (!im_oeffner_bereich(url->get<std::string>()))
-    return std::unexpected("Diese Adresse darf nicht geöffnet werden.");
-  auto ergebnis = app.oeffnen(url->get<std::string>());
-  if (!ergebnis) return std::unexpected(ergebnis.error());
-  return std::string("null");
-}
-
 gboolean nachricht(WebKitUserContentManager*, JSCValue* wert, WebKitScriptMessageReply* antwort,
                    gpointer daten) {
   auto* aufruf = static_cast<Aufruf*>(daten);
   auto& innen = *aufruf->innen;
   auto weg = std::make_shared<Rueckweg>(antwort, jsc_value_get_context(wert));
 
-  json nachricht;
+  std::string text;
   if (jsc_value_is_string(wert)) {
-    char* text = jsc_value_to_string(wert);
-    nachricht = json::parse(text, nullptr, false);
-    g_free(text);
+    char* roh = jsc_value_to_string(wert);
+    text = roh;
+    g_free(roh);
   }
-  if (!nachricht.is_object() || !nachricht.contains("cmd") || !nachricht["cmd"].is_string() ||
-      !nachricht.contains("args") || !nachricht["args"].is_string()) {
-    Rueckweg::senden(weg, std::unexpected("Ungültiger Aufruf."));
-    return TRUE;
-  }
-  const std::string befehl = nachricht["cmd"];
-  const std::string args = nachricht["args"];
-
-  const std::string_view recht = recht_fuer(befehl);
-  if (recht.empty()) {
-    Rueckweg::senden(weg, std::unexpected("Unbekannter Befehl „" + befehl + "“."));
-    return TRUE;
-  }
-  if (!recht_erteilt(aufruf->label, seiten_url(innen, aufruf->label), recht)) {
-    Rueckweg::senden(weg, std::unexpected("Diese Seite darf „" + befehl + "“ nicht aufrufen."));
-    return TRUE;
-  }
-  if (befehl == oeffner_befehl) {
-    Rueckweg::senden(weg, oeffner(*innen.selbst, json::parse(args, nullptr, false)));
-    return TRUE;
-  }
-  innen.befehle(*innen.selbst, befehl, args,
-                [weg](std::expected<std::string, std::string> e) { Rueckweg::senden(weg, e); });
+  aufruf_annehmen(
+      *innen.selbst, innen.befehle, aufruf->label, seiten_url(innen, aufruf->label), text,
+      [weg](std::expected<std::string, std::string> e) { Rueckweg::senden(weg, std::move(e)); });
   return TRUE;
 }
 

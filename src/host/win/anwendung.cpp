@@ -9,6 +9,7 @@
 #include "host/datei.h"
 #include "host/starten.h"
 #include "host/win/bekannte_ordner.h"
+#include "host/win/fenster.h"
 #include "host/win/text.h"
 
 namespace orvel::host::win {
@@ -32,6 +33,8 @@ Anwendung::Anwendung() {
   }
   programm_ = pfad;
 }
+
+Anwendung::~Anwendung() = default;
 
 bool Anwendung::an_laufende_uebergeben() {
   einzelinstanz_ = std::make_unique<Einzelinstanz>(konfiguration::kennung);
@@ -66,11 +69,21 @@ std::expected<void, std::string> Anwendung::oeffnen(std::string_view url) {
   return ausfuehren(url, "");
 }
 
-std::expected<void, std::string> Anwendung::fenster_bauen(const FensterBauplan&) {
-  return std::unexpected(std::string("Dieser Ausgabe fehlt das WebView2-Fenster noch."));
+std::expected<void, std::string> Anwendung::fenster_bauen(const FensterBauplan& plan) {
+  // The engine's data under the local folder: a per-user install folder
+  // stays as the setup program left it.
+  auto lokal = lokaler_ordner(konfiguration::kennung);
+  if (!lokal) return std::unexpected(lokal.error());
+  auto fenster = Fenster::bauen(*this, plan, befehle_,
+                                programm_.parent_path() / L"WebView2Loader.dll", *lokal);
+  if (!fenster) return std::unexpected(fenster.error());
+  fenster_ = std::move(*fenster);
+  return {};
 }
 
-void Anwendung::skript_ausfuehren(std::string_view, std::string) {}
+void Anwendung::skript_ausfuehren(std::string_view label, std::string skript) {
+  if (fenster_ && label == "main") fenster_->skript_ausfuehren(std::move(skript));
+}
 
 std::expected<void, std::string> Anwendung::aufgabe_starten(std::function<void()> aufgabe) {
   try {

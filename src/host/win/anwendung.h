@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "host/app.h"
+#include "host/aufruf.h"
 #include "host/win/einzelinstanz.h"
 
 namespace orvel::host::win {
@@ -13,6 +14,9 @@ namespace orvel::host::win {
 class Anwendung : public App {
  public:
   Anwendung();
+  ~Anwendung() override;
+
+  void befehle_setzen(Befehlsempfaenger empfaenger) { befehle_ = std::move(empfaenger); }
 
   // Second start: hands over to the running shell; true means this process
   // ends now with exit code 0.
@@ -34,6 +38,8 @@ class Anwendung : public App {
   std::filesystem::path programm_;
   std::vector<std::string> argumente_;
   std::unique_ptr<Einzelinstanz> einzelinstanz_;
+  Befehlsempfaenger befehle_;
+  std::unique_ptr<class Fenster> fenster_;
 };
 
 }  // namespace orvel::host::win

@@ -1,0 +1,47 @@
+// The window `main` on WebView2: a top-level Win32 window whose web view is
+// created asynchronously. Every handler forwards to the shell's callbacks or
+// to the platform-free helpers; the decisions are made there.
+#pragma once
+
+#include <windows.h>
+
+#include <expected>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "host/app.h"
+#include "host/aufruf.h"
+
+namespace orvel::host::win {
+
+// Posted to the window: runs the heap-allocated script (std::string*).
+inline constexpr UINT skript_nachricht = WM_APP + 1;
+// Posted to the window: a heap-allocated answer text (std::string*) for the page.
+inline constexpr UINT antwort_nachricht = WM_APP + 2;
+
+class Fenster {
+ public:
+  // Builds the window and starts creating the web view. The error is the
+  // description for the fatal start message; a web view that fails later
+  // ends the message loop with exit code 101 after the same message.
+  static std::expected<std::unique_ptr<Fenster>, std::string> bauen(
+      App& app, const FensterBauplan& plan, Befehlsempfaenger befehle,
+      const std::filesystem::path& loader, const std::filesystem::path& daten_ordner);
+  ~Fenster();
+
+  // From any thread; never awaited.
+  void skript_ausfuehren(std::string skript);
+  HWND hwnd() const;
+
+  struct Innen;
+
+ private:
+  explicit Fenster(std::unique_ptr<Innen> innen);
+  std::unique_ptr<Innen> innen_;
+};
+
+// "Orvel Dashboard konnte nicht starten: " + text on standard error.
+void start_fehler_melden(std::string_view text);
+
+}  // namespace orvel::host::win
