@@ -46,8 +46,11 @@ bool Anwendung::an_laufende_uebergeben() {
     // this one starts as an ordinary shell.
     return false;
   }
-  // Hand-overs only bring the window forward, which the window backend does.
-  einzelinstanz_->horchen([](const Uebergabe&) {});
+  // A hand-over brings the window forward; its arguments are not used. The
+  // guard's window lives on this, the UI thread, so this runs there too.
+  einzelinstanz_->horchen([this](const Uebergabe&) {
+    if (fenster_) fenster_->nach_vorn();
+  });
   return false;
 }
 

@@ -82,6 +82,7 @@ struct Fenster::Innen {
   Com<ICoreWebView2Environment> umgebung;
   Com<ICoreWebView2Controller> steuerung;
   Com<ICoreWebView2> ansicht;
+  std::string ladend;  // the main frame's navigation under way, shell form
 
   void fatal(std::string_view text) {
     start_fehler_melden(text);
@@ -182,6 +183,9 @@ HRESULT Fenster::Innen::steuerung_fertig(HRESULT hr, ICoreWebView2Controller* ne
     return S_OK;
   }
   groesse_anpassen();
+  Com<ICoreWebView2Settings> einstellungen;
+  if (SUCCEEDED(ansicht->get_Settings(einstellungen.put())) && einstellungen)
+    einstellungen->put_IsBuiltInErrorPageEnabled(FALSE);
   ereignisse_anmelden();
 
   // Page API and link clicks first, then the bridge script; each for
@@ -269,7 +273,9 @@ void Fenster::Innen::ereignisse_anmelden() {
         const std::string url = als_shell_url(text_von(roh));
         const bool erlaubt = plan.navigation && plan.navigation(url);
         args->put_Cancel(erlaubt ? FALSE : TRUE);
-        if (erlaubt && plan.seite) plan.seite(url, false);
+        if (!erlaubt) return S_OK;
+        ladend = url;
+        if (plan.seite) plan.seite(url, false);
         return S_OK;
       });
   ansicht->add_NavigationStarting(start, &marke);
@@ -278,8 +284,14 @@ void Fenster::Innen::ereignisse_anmelden() {
   auto* fertig = rueckruf<ICoreWebView2NavigationCompletedEventHandler, ICoreWebView2*,
                           ICoreWebView2NavigationCompletedEventArgs*>(
       IID_ICoreWebView2NavigationCompletedEventHandler,
-      [this](ICoreWebView2*, ICoreWebView2NavigationCompletedEventArgs*) {
-        if (plan.seite) plan.seite(seite(), true);
+      [this](ICoreWebView2*, ICoreWebView2NavigationCompletedEventArgs* args) {
+        // A failed load reports the address that failed; the page stays
+        // blank instead of showing the engine's error page.
+        BOOL ok = TRUE;
+        args->get_IsSuccess(&ok);
+        const std::string url = ok || ladend.empty() ? seite() : ladend;
+        ladend.clear();
+        if (plan.seite) plan.seite(url, true);
         return S_OK;
       });
   ansicht->add_NavigationCompleted(fertig, &marke);
@@ -357,6 +369,13 @@ Fenster::~Fenster() {
 }
 
 HWND Fenster::hwnd() const { return innen_->hwnd; }
+
+void Fenster::nach_vorn() {
+  // Failures are of no consequence: the user can still switch to it.
+  if (IsIconic(innen_->hwnd)) ShowWindow(innen_->hwnd, SW_RESTORE);
+  SetForegroundWindow(innen_->hwnd);
+  if (innen_->steuerung) innen_->steuerung->MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON_PROGRAMMATIC);
+}
 
 void Fenster::skript_ausfuehren(std::string skript) {
   auto* text = new std::string(std::move(skript));

@@ -33,6 +33,8 @@ class Fenster {
   // From any thread; never awaited.
   void skript_ausfuehren(std::string skript);
   HWND hwnd() const;
+  // A second start's hand-over: out of the taskbar and into the focus.
+  void nach_vorn();
 
   struct Innen;
 
