@@ -7,6 +7,11 @@
 //                              page would show and, if it returns, the error.
 //                              ORVEL_PROBE_ENDPOINT replaces the endpoint.
 //   monitore                   the monitors as a JSON array of [x, y, w, h].
+//   geometrie <ordner> <schritte…>
+//                              a plain window under the geometry store of
+//                              that folder; steps: bewegen X Y, innen W H,
+//                              maximieren, wiederherstellen; then prints the
+//                              window's state and closes it (writing the file).
 //   programm <exe>             what the program file says of itself: version
 //                              resource, icon, manifest, installer kind.
 #include <windows.h>
@@ -18,6 +23,7 @@
 
 #include "host/starten.h"
 #include "host/win/einzelinstanz.h"
+#include "host/win/geometrie.h"
 #include "host/win/monitore.h"
 #include "host/win/text.h"
 #include "shell/update.h"
@@ -112,6 +118,69 @@ int update(const std::vector<std::string>& argumente) {
   return code;
 }
 
+win::Geometrie* geometrie_jetzt = nullptr;
+
+LRESULT CALLBACK geometrie_fenster(HWND h, UINT n, WPARAM w, LPARAM l) {
+  if (geometrie_jetzt) geometrie_jetzt->nachricht(h, n);
+  return DefWindowProcW(h, n, w, l);
+}
+
+void abarbeiten() {
+  MSG m;
+  for (int runde = 0; runde < 20; ++runde) {
+    while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&m);
+    Sleep(10);
+  }
+}
+
+int geometrie(const std::string& ordner, const std::vector<std::string>& schritte) {
+  win::Geometrie g(win::breit(ordner));
+  geometrie_jetzt = &g;
+  WNDCLASSEXW klasse{};
+  klasse.cbSize = sizeof klasse;
+  klasse.lpfnWndProc = geometrie_fenster;
+  klasse.hInstance = GetModuleHandleW(nullptr);
+  klasse.lpszClassName = L"OrvelGeometrieProbe";
+  RegisterClassExW(&klasse);
+  HWND h = CreateWindowExW(0, klasse.lpszClassName, L"Orvel Dashboard", WS_OVERLAPPEDWINDOW,
+                           CW_USEDEFAULT, CW_USEDEFAULT, 1280, 800, nullptr, nullptr,
+                           klasse.hInstance, nullptr);
+  if (!h) return 4;
+  g.anwenden(h, "main");
+  abarbeiten();
+  for (size_t i = 0; i < schritte.size(); ++i) {
+    if (schritte[i] == "bewegen" && i + 2 < schritte.size()) {
+      SetWindowPos(h, nullptr, std::stoi(schritte[i + 1]), std::stoi(schritte[i + 2]), 0, 0,
+                   SWP_NOSIZE | SWP_NOZORDER);
+      i += 2;
+    } else if (schritte[i] == "innen" && i + 2 < schritte.size()) {
+      RECT r{0, 0, std::stoi(schritte[i + 1]), std::stoi(schritte[i + 2])};
+      AdjustWindowRectEx(&r, WS_OVERLAPPEDWINDOW, FALSE, 0);
+      SetWindowPos(h, nullptr, 0, 0, r.right - r.left, r.bottom - r.top, SWP_NOMOVE | SWP_NOZORDER);
+      i += 2;
+    } else if (schritte[i] == "maximieren") {
+      ShowWindow(h, SW_MAXIMIZE);
+    } else if (schritte[i] == "wiederherstellen") {
+      ShowWindow(h, SW_RESTORE);
+    }
+    abarbeiten();
+  }
+  RECT aussen, innen;
+  GetWindowRect(h, &aussen);
+  GetClientRect(h, &innen);
+  zeile(nlohmann::json{{"maximiert", static_cast<bool>(IsZoomed(h))},
+                       {"sichtbar", static_cast<bool>(IsWindowVisible(h))},
+                       {"x", aussen.left},
+                       {"y", aussen.top},
+                       {"breite", innen.right},
+                       {"hoehe", innen.bottom}}
+            .dump());
+  g.sichern(h);
+  geometrie_jetzt = nullptr;
+  DestroyWindow(h);
+  return 0;
+}
+
 int monitore() {
   nlohmann::json alle = nlohmann::json::array();
   for (const auto& m : win::monitore()) alle.push_back({m.x, m.y, m.breite, m.hoehe});
@@ -176,6 +245,8 @@ int wmain(int argc, wchar_t** argv) {
     return update(argumente);
   }
   if (args.size() == 2 && args[1] == "monitore") return monitore();
+  if (args.size() >= 3 && args[1] == "geometrie")
+    return geometrie(args[2], std::vector<std::string>(args.begin() + 3, args.end()));
   if (args.size() == 3 && args[1] == "programm") return programm(args[2]);
   zeile("unbekannter Aufruf");
   return 2;

@@ -77,8 +77,10 @@ std::expected<void, std::string> Anwendung::fenster_bauen(const FensterBauplan& 
   // stays as the setup program left it.
   auto lokal = lokaler_ordner(konfiguration::kennung);
   if (!lokal) return std::unexpected(lokal.error());
+  auto roaming = roaming_ordner(konfiguration::kennung);
+  if (!roaming) return std::unexpected(roaming.error());
   auto fenster = Fenster::bauen(*this, plan, befehle_,
-                                programm_.parent_path() / L"WebView2Loader.dll", *lokal);
+                                programm_.parent_path() / L"WebView2Loader.dll", *lokal, *roaming);
   if (!fenster) return std::unexpected(fenster.error());
   fenster_ = std::move(*fenster);
   return {};

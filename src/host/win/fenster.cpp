@@ -15,6 +15,7 @@
 
 #include "host/datei.h"
 #include "host/eigene_seiten.h"
+#include "host/win/geometrie.h"
 #include "host/win/griff.h"
 #include "host/win/rueckruf.h"
 #include "host/win/text.h"
@@ -79,6 +80,7 @@ struct Fenster::Innen {
   Befehlsempfaenger befehle;
   HWND hwnd = nullptr;
   HMODULE loader = nullptr;
+  std::unique_ptr<Geometrie> geometrie;
   Com<ICoreWebView2Environment> umgebung;
   Com<ICoreWebView2Controller> steuerung;
   Com<ICoreWebView2> ansicht;
@@ -117,6 +119,7 @@ namespace {
 
 LRESULT CALLBACK fensterprozedur(HWND hwnd, UINT nachricht, WPARAM w, LPARAM l) {
   auto* innen = reinterpret_cast<Fenster::Innen*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+  if (innen && innen->geometrie) innen->geometrie->nachricht(hwnd, nachricht);
   switch (nachricht) {
     case WM_NCCREATE:
       SetWindowLongPtrW(
@@ -147,6 +150,11 @@ LRESULT CALLBACK fensterprozedur(HWND hwnd, UINT nachricht, WPARAM w, LPARAM l) 
       if (innen) innen->antworten(*text);
       return 0;
     }
+    case WM_CLOSE:
+      // The ordinary end: the geometry file gets the window as it is now.
+      if (innen && innen->geometrie) innen->geometrie->sichern(hwnd);
+      DestroyWindow(hwnd);
+      return 0;
     case WM_DESTROY:
       PostQuitMessage(0);
       return 0;
@@ -382,11 +390,9 @@ void Fenster::skript_ausfuehren(std::string skript) {
   if (!PostMessageW(innen_->hwnd, skript_nachricht, 0, reinterpret_cast<LPARAM>(text))) delete text;
 }
 
-std::expected<std::unique_ptr<Fenster>, std::string> Fenster::bauen(App& app,
-                                                                    const FensterBauplan& plan,
-                                                                    Befehlsempfaenger befehle,
-                                                                    const fs::path& loader,
-                                                                    const fs::path& daten_ordner) {
+std::expected<std::unique_ptr<Fenster>, std::string> Fenster::bauen(
+    App& app, const FensterBauplan& plan, Befehlsempfaenger befehle, const fs::path& loader,
+    const fs::path& daten_ordner, const fs::path& roaming_ordner) {
   auto innen = std::make_unique<Innen>();
   innen->app = &app;
   innen->plan = plan;
@@ -423,8 +429,8 @@ std::expected<std::unique_ptr<Fenster>, std::string> Fenster::bauen(App& app,
   AdjustWindowRectExForDpi(&r, WS_OVERLAPPEDWINDOW, FALSE, 0, dpi);
   SetWindowPos(innen->hwnd, nullptr, 0, 0, r.right - r.left, r.bottom - r.top,
                SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-  ShowWindow(innen->hwnd, SW_SHOWNORMAL);
-  UpdateWindow(innen->hwnd);
+  innen->geometrie = std::make_unique<Geometrie>(roaming_ordner);
+  innen->geometrie->anwenden(innen->hwnd, plan.label);
 
   Innen* roh = innen.get();
   auto* fertig = rueckruf<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler, HRESULT,

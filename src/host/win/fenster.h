@@ -27,7 +27,8 @@ class Fenster {
   // ends the message loop with exit code 101 after the same message.
   static std::expected<std::unique_ptr<Fenster>, std::string> bauen(
       App& app, const FensterBauplan& plan, Befehlsempfaenger befehle,
-      const std::filesystem::path& loader, const std::filesystem::path& daten_ordner);
+      const std::filesystem::path& loader, const std::filesystem::path& daten_ordner,
+      const std::filesystem::path& roaming_ordner);
   ~Fenster();
 
   // From any thread; never awaited.
