@@ -61,7 +61,14 @@ case "$BAUART" in
            cmake -S . -B build/windows -G Ninja -DCMAKE_BUILD_TYPE=Release \
              -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/windows/mingw.cmake" -DORVEL_WIN_PREFIX="$prefix" \
              -DORVEL_KONFIGURATION="$(demo_konfiguration demo)" \
-             -DORVEL_DEMO_SCHLUESSEL="$PWD/build/schluessel/demo.key" ;;
+             -DORVEL_DEMO_SCHLUESSEL="$PWD/build/schluessel/demo.key" \
+             -DORVEL_NEUES_SETUP="$PWD/build/windows-neu/orvel-desktop-1.0.2-setup.exe" ;;
+  # The same demo program as version 1.0.2, in its setup program: the
+  # release the Windows update test installs.
+  windows-neu) prefix=$(./scripts/windows_bibliotheken.sh | tail -n1)
+               cmake -S . -B build/windows-neu -G Ninja -DCMAKE_BUILD_TYPE=Release -DORVEL_TESTS=OFF \
+                 -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/windows/mingw.cmake" -DORVEL_WIN_PREFIX="$prefix" \
+                 -DORVEL_KONFIGURATION="$(demo_konfiguration demo-neu 1.0.2)" ;;
   *) echo "unbekannte Bauart: $BAUART" >&2; exit 2 ;;
 esac
 cmake --build "build/$BAUART"

@@ -6,10 +6,12 @@
 #   sanitize  demo configuration with AddressSanitizer + UndefinedBehaviorSanitizer: all of it again
 #   fuzz      the libFuzzer targets of the rules and parsers, a short run of each
 #   windows   the Windows program (mingw-w64): its tests under wine
+#   windows-neu  the same as version 1.0.2 in its setup program, which the
+#             Windows update test installs
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-for bauart in release demo demo-neu sanitize fuzz windows; do
+for bauart in release demo demo-neu sanitize fuzz windows-neu windows; do
   ./scripts/setup.sh "$bauart"
 done
 

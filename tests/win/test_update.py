@@ -36,6 +36,12 @@ def unix_pfad(wine):
 
 
 class Update(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        # The setup program's window needs a wineserver that knows the display.
+        subprocess.run(["wineserver", "-k"], stderr=subprocess.DEVNULL)
+        subprocess.run(["wineserver", "-w"], stderr=subprocess.DEVNULL)
+
     def setUp(self):
         self.tmp = Path(tempfile.mkdtemp(prefix="orvel-win-update-"))
         self.addCleanup(shutil.rmtree, self.tmp, True)
@@ -142,6 +148,35 @@ class Update(unittest.TestCase):
         self.assertTrue(zeilen[-1].startswith("FEHLER "), zeilen)
         self.assertIn("fremd.example", zeilen[-1])
         self.assertIn("certificate", zeilen[-1])
+
+
+    @unittest.skipUnless(os.environ.get("ORVEL_NEUES_SETUP"), "ohne Setup-Programm 1.0.2")
+    def test_runde_mit_dem_echten_setup_programm(self):
+        """The demo program 1.0.2's setup program, from the release server
+        through the shell's update path to an installed program of 1.0.2."""
+        nutzer = Path(os.environ["WINEPREFIX"], "drive_c", "users", os.environ.get("USER", "root"))
+        programm = nutzer / "AppData" / "Local" / "Programs" / "Orvel Dashboard" / "orvel-desktop.exe"
+        schluessel = r"HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\de.orvel.dashboard"
+        self.addCleanup(shutil.rmtree, programm.parent, True)
+        self.addCleanup(subprocess.run, ["wine", "reg", "delete", schluessel, "/f"],
+                        capture_output=True)
+        self.veroeffentlichen("orvel-desktop-1.0.2-setup.exe",
+                              Path(os.environ["ORVEL_NEUES_SETUP"]).read_bytes())
+        code, zeilen = self.installieren()
+        self.assertEqual(code, 0, zeilen)
+        self.assertEqual(zeilen[-1], "AUFRAEUMEN")
+
+        def version():
+            if not programm.exists():
+                return None
+            p = subprocess.run(["wine", PROBE, "programm", "C:" + str(programm).split("drive_c", 1)[1]
+                                .replace("/", "\\")], capture_output=True, timeout=120)
+            return json.loads(p.stdout.decode("utf-8")).get("version")
+
+        ende = time.time() + 120
+        while version() != [1, 0, 2, 0]:
+            self.assertLess(time.time(), ende, "1.0.2 nicht installiert")
+            time.sleep(1)
 
 
 if __name__ == "__main__":
