@@ -25,6 +25,17 @@ bool ist_neudatei_name(const fs::path& name, const fs::path& ziel) {
   return true;
 }
 
+Neudatei::Neudatei(Neudatei&& andere) noexcept
+    : ziel_(std::move(andere.ziel_)),
+      pfad_(std::move(andere.pfad_)),
+      griff_(andere.griff_),
+      abbild_(andere.abbild_),
+      abbild_laenge_(andere.abbild_laenge_) {
+  andere.griff_ = -1;
+  andere.pfad_.clear();
+  andere.abbild_ = nullptr;
+}
+
 std::expected<void, std::string> atomar_schreiben(const fs::path& ziel, std::string_view inhalt,
                                                   unsigned modus) {
   auto neu = Neudatei::anlegen(ziel, modus);

@@ -6,21 +6,11 @@ import signal
 import subprocess
 import tempfile
 import unittest
-from pathlib import Path
+
+from wine import wine_pfad, wineserver_neu
 
 PROBE = os.environ["ORVEL_PROBE"]
 KENNUNG = "de.orvel.test-" + str(os.getpid())
-
-
-def wineserver_neu():
-    # A wineserver started without a display keeps a display-less desktop,
-    # on which the hidden window could not be created.
-    subprocess.run(["wineserver", "-k"], stderr=subprocess.DEVNULL)
-    subprocess.run(["wineserver", "-w"], stderr=subprocess.DEVNULL)
-
-
-def wine_pfad(pfad):
-    return "Z:" + str(pfad).replace("/", "\\")
 
 
 class Einzelinstanz(unittest.TestCase):

@@ -9,14 +9,15 @@ import tempfile
 import unittest
 from pathlib import Path
 
+from wine import wine_pfad, wineserver_neu
+
 PROBE = os.environ["ORVEL_PROBE"]
 
 
 class Geometrie(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        subprocess.run(["wineserver", "-k"], stderr=subprocess.DEVNULL)
-        subprocess.run(["wineserver", "-w"], stderr=subprocess.DEVNULL)
+        wineserver_neu()
 
     def setUp(self):
         self.ordner = tempfile.TemporaryDirectory()
@@ -24,7 +25,7 @@ class Geometrie(unittest.TestCase):
         self.datei = Path(self.ordner.name, ".window-state.json")
 
     def fenster(self, *schritte):
-        p = subprocess.run(["wine", PROBE, "geometrie", "Z:" + self.ordner.name.replace("/", "\\"),
+        p = subprocess.run(["wine", PROBE, "geometrie", wine_pfad(self.ordner.name),
                             *schritte], capture_output=True, timeout=120)
         self.assertEqual(p.returncode, 0)
         return json.loads(p.stdout.decode("utf-8"))

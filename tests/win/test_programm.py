@@ -9,6 +9,8 @@ import tempfile
 import unittest
 from pathlib import Path
 
+from wine import nutzer_ordner, wine_pfad, wineserver_neu
+
 PROBE = os.environ["ORVEL_PROBE"]
 PROGRAMM = os.environ["ORVEL_PROGRAMM"]
 
@@ -22,11 +24,10 @@ class Programm(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         # The monitors need a wineserver that knows the display.
-        subprocess.run(["wineserver", "-k"], stderr=subprocess.DEVNULL)
-        subprocess.run(["wineserver", "-w"], stderr=subprocess.DEVNULL)
+        wineserver_neu()
 
     def test_version_icon_manifest_und_installer_art(self):
-        d = probe("programm", "Z:" + PROGRAMM.replace("/", "\\"))
+        d = probe("programm", wine_pfad(PROGRAMM))
         self.assertEqual(d["version"], [1, 0, 1, 0])
         self.assertEqual((d["ProductName"], d["ProductVersion"], d["FileVersion"]),
                          ("Orvel Dashboard", "1.0.1", "1.0.1"))
@@ -39,8 +40,7 @@ class Programm(unittest.TestCase):
             self.assertIn(teil, d["manifest"])
 
     def test_ohne_webview2_runtime_endet_es_mit_101(self):
-        nutzer = Path(os.environ["WINEPREFIX"], "drive_c", "users", os.environ.get("USER", "root"))
-        log = nutzer / "AppData" / "Local" / "de.orvel.dashboard" / "logs" / "navigation.log"
+        log = nutzer_ordner() / "AppData" / "Local" / "de.orvel.dashboard" / "logs" / "navigation.log"
         text = ("Orvel Dashboard konnte nicht starten: Die Microsoft Edge WebView2 Runtime fehlt "
                 "oder lässt sich nicht starten ({}). Bitte installieren Sie sie von Microsoft "
                 "(https://developer.microsoft.com/microsoft-edge/webview2/) und starten Sie die "

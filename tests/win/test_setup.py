@@ -10,9 +10,11 @@ import time
 import unittest
 from pathlib import Path
 
+from wine import nutzer_ordner, wine_pfad, wineserver_neu
+
 SETUP = os.environ["ORVEL_SETUP"]
 ATTRAPPE_SETUP = os.environ["ORVEL_ATTRAPPE_SETUP"]
-NUTZER = Path(os.environ["WINEPREFIX"], "drive_c", "users", os.environ.get("USER", "root"))
+NUTZER = nutzer_ordner()
 ORDNER = NUTZER / "AppData" / "Local" / "Programs" / "Orvel Dashboard"
 VERKNUEPFUNG = (NUTZER / "AppData" / "Roaming" / "Microsoft" / "Windows" / "Start Menu"
                 / "Programs" / "Orvel Dashboard.lnk")
@@ -43,8 +45,7 @@ def warten(bedingung, was, zeit=60):
 class Setup(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        subprocess.run(["wineserver", "-k"], stderr=subprocess.DEVNULL)
-        subprocess.run(["wineserver", "-w"], stderr=subprocess.DEVNULL)
+        wineserver_neu()
 
     def setUp(self):
         self.tmp = Path(tempfile.mkdtemp(prefix="orvel-setup-"))
@@ -80,7 +81,7 @@ class Setup(unittest.TestCase):
         FIRMA.parent.mkdir(parents=True, exist_ok=True)
         FIRMA.write_text("gemerkt")
         protokoll = self.tmp / "start.jsonl"
-        env = dict(os.environ, ORVEL_SETUP_PROTOKOLL="Z:" + str(protokoll).replace("/", "\\"))
+        env = dict(os.environ, ORVEL_SETUP_PROTOKOLL=wine_pfad(protokoll))
         p = wine(ATTRAPPE_SETUP, "/P", "/UPDATE", "/R", "/ARGS", "a", "b c", "/S", "ä", env=env)
         self.assertEqual(p.returncode, 0)
         warten(protokoll.exists, "kein Start nach /R")
@@ -95,7 +96,7 @@ class Setup(unittest.TestCase):
 
     def test_update_ohne_r_startet_nichts(self):
         protokoll = self.tmp / "start.jsonl"
-        env = dict(os.environ, ORVEL_SETUP_PROTOKOLL="Z:" + str(protokoll).replace("/", "\\"))
+        env = dict(os.environ, ORVEL_SETUP_PROTOKOLL=wine_pfad(protokoll))
         self.assertEqual(wine(ATTRAPPE_SETUP, "/S", "/UPDATE", env=env).returncode, 0)
         self.assertTrue((ORDNER / "orvel-desktop.exe").is_file())
         self.assertFalse(VERKNUEPFUNG.exists(), "ein Update legt keine Verknüpfung an")

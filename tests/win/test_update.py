@@ -15,6 +15,8 @@ import unittest
 import zipfile
 from pathlib import Path
 
+from wine import nutzer_ordner, wine_pfad, wineserver_neu
+
 WURZEL = Path(__file__).resolve().parents[2]
 PROBE = os.environ["ORVEL_PROBE"]
 ATTRAPPE = os.environ["ORVEL_SETUP_ATTRAPPE"]
@@ -22,10 +24,6 @@ SCHLUESSEL = os.environ["ORVEL_DEMO_SCHLUESSEL"]
 PUB = str(Path(SCHLUESSEL).with_suffix(".pub"))
 MSI_KOPF = bytes.fromhex("d0cf11e0a1b11ae1")
 ARGUMENTE = ["--flag", "ä b", ""]
-
-
-def wine_pfad(pfad):
-    return "Z:" + str(pfad).replace("/", "\\")
 
 
 def unix_pfad(wine):
@@ -39,8 +37,7 @@ class Update(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         # The setup program's window needs a wineserver that knows the display.
-        subprocess.run(["wineserver", "-k"], stderr=subprocess.DEVNULL)
-        subprocess.run(["wineserver", "-w"], stderr=subprocess.DEVNULL)
+        wineserver_neu()
 
     def setUp(self):
         self.tmp = Path(tempfile.mkdtemp(prefix="orvel-win-update-"))
@@ -154,8 +151,7 @@ class Update(unittest.TestCase):
     def test_runde_mit_dem_echten_setup_programm(self):
         """The demo program 1.0.2's setup program, from the release server
         through the shell's update path to an installed program of 1.0.2."""
-        nutzer = Path(os.environ["WINEPREFIX"], "drive_c", "users", os.environ.get("USER", "root"))
-        programm = nutzer / "AppData" / "Local" / "Programs" / "Orvel Dashboard" / "orvel-desktop.exe"
+        programm = nutzer_ordner() / "AppData" / "Local" / "Programs" / "Orvel Dashboard" / "orvel-desktop.exe"
         schluessel = r"HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\de.orvel.dashboard"
         self.addCleanup(shutil.rmtree, programm.parent, True)
         self.addCleanup(subprocess.run, ["wine", "reg", "delete", schluessel, "/f"],

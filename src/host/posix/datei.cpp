@@ -72,17 +72,6 @@ std::expected<Neudatei, std::string> Neudatei::anlegen(const fs::path& ziel, uns
   return neu;
 }
 
-Neudatei::Neudatei(Neudatei&& andere) noexcept
-    : ziel_(std::move(andere.ziel_)),
-      pfad_(std::move(andere.pfad_)),
-      griff_(andere.griff_),
-      abbild_(andere.abbild_),
-      abbild_laenge_(andere.abbild_laenge_) {
-  andere.griff_ = -1;
-  andere.pfad_.clear();
-  andere.abbild_ = nullptr;
-}
-
 Neudatei::~Neudatei() {
   abbild_freigeben();
   if (!pfad_.empty()) ::unlink(pfad_.c_str());

@@ -86,17 +86,6 @@ std::expected<Neudatei, std::string> Neudatei::anlegen(const fs::path& ziel, uns
   return std::unexpected(systemfehler(ERROR_FILE_EXISTS));
 }
 
-Neudatei::Neudatei(Neudatei&& andere) noexcept
-    : ziel_(std::move(andere.ziel_)),
-      pfad_(std::move(andere.pfad_)),
-      griff_(andere.griff_),
-      abbild_(andere.abbild_),
-      abbild_laenge_(andere.abbild_laenge_) {
-  andere.griff_ = -1;
-  andere.pfad_.clear();
-  andere.abbild_ = nullptr;
-}
-
 Neudatei::~Neudatei() {
   abbild_freigeben();
   if (griff_ == -1) return;
