@@ -1,5 +1,7 @@
 #include "host/datei.h"
 
+#include "host/datei_system.h"
+
 namespace orvel::host {
 
 namespace fs = std::filesystem;
@@ -34,6 +36,13 @@ Neudatei::Neudatei(Neudatei&& andere) noexcept
   andere.griff_ = -1;
   andere.pfad_.clear();
   andere.abbild_ = nullptr;
+}
+
+void reste_entfernen(const fs::path& ziel) {
+  const fs::path ordner = ziel.parent_path().empty() ? fs::path(".") : ziel.parent_path();
+  std::error_code ec;
+  for (fs::directory_iterator it(ordner, ec), ende; !ec && it != ende; it.increment(ec))
+    if (ist_neudatei_name(it->path().filename(), ziel)) rest_entfernen_wenn_frei(it->path());
 }
 
 std::expected<void, std::string> atomar_schreiben(const fs::path& ziel, std::string_view inhalt,

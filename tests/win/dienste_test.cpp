@@ -11,8 +11,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool endet_mit(std::string_view text, std::string_view ende) { return text.ends_with(ende); }
-
 std::vector<std::string> namen(const fs::path& ordner) {
   std::vector<std::string> aus;
   for (const auto& e : fs::directory_iterator(ordner))
@@ -27,9 +25,9 @@ TEST(WinOrdner, BekannteOrdnerMitKennung) {
   const auto downloads = win::download_ordner();
   ASSERT_TRUE(roaming && lokal && downloads);
   EXPECT_TRUE(roaming->is_absolute());
-  EXPECT_TRUE(endet_mit(pfad_text(*roaming), "\\AppData\\Roaming\\de.orvel.dashboard"))
+  EXPECT_TRUE(pfad_text(*roaming).ends_with("\\AppData\\Roaming\\de.orvel.dashboard"))
       << pfad_text(*roaming);
-  EXPECT_TRUE(endet_mit(pfad_text(*lokal), "\\AppData\\Local\\de.orvel.dashboard"));
+  EXPECT_TRUE(pfad_text(*lokal).ends_with("\\AppData\\Local\\de.orvel.dashboard"));
   EXPECT_TRUE(fs::is_directory(*downloads)) << pfad_text(*downloads);
 }
 
@@ -81,7 +79,7 @@ TEST(WinDatei, FehlerTragenDieWindowsNummer) {
   EXPECT_TRUE(ordner_anlegen(tmp.pfad() / "a" / "b" / "c"));
   EXPECT_TRUE(fs::is_directory(tmp.pfad() / "a" / "b" / "c"));
 
-  EXPECT_TRUE(endet_mit(ganz_lesen(tmp.pfad() / "fehlt", 10).error(), "(os error 2)"));
+  EXPECT_TRUE(ganz_lesen(tmp.pfad() / "fehlt", 10).error().ends_with("(os error 2)"));
   EXPECT_FALSE(ganz_lesen(tmp.pfad() / "a", 10));
   EXPECT_FALSE(atomar_schreiben(tmp.pfad() / "fehlt" / "x", "y"));
 }
@@ -109,12 +107,12 @@ TEST(WinStarten, FehlerDesShellDienstes) {
   };
   for (const auto& [code, text] : tabelle) EXPECT_EQ(ausfuehr_fehler(code), text) << code;
   for (std::intptr_t code : {2, 3, 5, 8, 11})
-    EXPECT_TRUE(endet_mit(ausfuehr_fehler(code), "(os error " + std::to_string(code) + ")"));
+    EXPECT_TRUE(ausfuehr_fehler(code).ends_with("(os error " + std::to_string(code) + ")"));
 
   test::TempOrdner tmp;
   const auto fehlt = ausfuehren(pfad_text(tmp.pfad() / "fehlt.exe"), "/P");
   ASSERT_FALSE(fehlt);
-  EXPECT_TRUE(endet_mit(fehlt.error(), "(os error 2)")) << fehlt.error();
+  EXPECT_TRUE(fehlt.error().ends_with("(os error 2)")) << fehlt.error();
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <cerrno>
 
 #include "host/datei.h"
+#include "host/datei_system.h"
 
 namespace orvel::host {
 
@@ -47,18 +48,12 @@ int regulaer_oeffnen(const fs::path& pfad, int flags, unsigned modus = 0) {
 
 }  // namespace
 
-void reste_entfernen(const fs::path& ziel) {
-  const fs::path ordner = ziel.parent_path().empty() ? fs::path(".") : ziel.parent_path();
-  std::error_code ec;
-  for (fs::directory_iterator it(ordner, ec), ende; !ec && it != ende; it.increment(ec)) {
-    const fs::path rest = it->path();
-    if (!ist_neudatei_name(rest.filename(), ziel)) continue;
-    const int fd = regulaer_oeffnen(rest, O_RDONLY | O_NOFOLLOW);
-    if (fd < 0) continue;
-    // A living writer holds the lock; a dead one's file is free to go.
-    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) ::unlink(rest.c_str());
-    ::close(fd);
-  }
+void rest_entfernen_wenn_frei(const fs::path& rest) {
+  const int fd = regulaer_oeffnen(rest, O_RDONLY | O_NOFOLLOW);
+  if (fd < 0) return;
+  // A living writer holds the lock; a dead one's file is free to go.
+  if (::flock(fd, LOCK_EX | LOCK_NB) == 0) ::unlink(rest.c_str());
+  ::close(fd);
 }
 
 std::expected<Neudatei, std::string> Neudatei::anlegen(const fs::path& ziel, unsigned modus) {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "host/datei.h"
+#include "host/datei_system.h"
 #include "host/win/griff.h"
 #include "host/win/text.h"
 
@@ -52,23 +53,17 @@ std::wstring zufalls_endung() {
 
 }  // namespace
 
-void reste_entfernen(const fs::path& ziel) {
-  const fs::path ordner = ziel.parent_path().empty() ? fs::path(".") : ziel.parent_path();
-  std::error_code ec;
-  for (fs::directory_iterator it(ordner, ec), ende; !ec && it != ende; it.increment(ec)) {
-    const fs::path rest = it->path();
-    if (!ist_neudatei_name(rest.filename(), ziel)) continue;
-    // A living writer's handle shares no delete access, so this open fails
-    // while it lives; a dead writer's handles are gone with it.
-    win::Griff h = win::griff(CreateFileW(rest.c_str(), DELETE | FILE_READ_ATTRIBUTES, 0, nullptr,
-                                          OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
-    if (!h) continue;
-    BY_HANDLE_FILE_INFORMATION info;
-    if (!GetFileInformationByHandle(h.get(), &info) ||
-        (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)))
-      continue;
-    loeschen_markieren(h.get());
-  }
+void rest_entfernen_wenn_frei(const fs::path& rest) {
+  // A living writer's handle shares no delete access, so this open fails
+  // while it lives; a dead writer's handles are gone with it.
+  win::Griff h = win::griff(CreateFileW(rest.c_str(), DELETE | FILE_READ_ATTRIBUTES, 0, nullptr,
+                                        OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  if (!h) return;
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!GetFileInformationByHandle(h.get(), &info) ||
+      (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)))
+    return;
+  loeschen_markieren(h.get());
 }
 
 std::expected<Neudatei, std::string> Neudatei::anlegen(const fs::path& ziel, unsigned) {

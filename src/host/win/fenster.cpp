@@ -66,9 +66,11 @@ std::string urspruenge_json() {
   return liste.dump();
 }
 
-std::string alles_ersetzen(std::string text, std::string_view alt, std::string_view neu) {
-  for (size_t i = text.find(alt); i != std::string::npos; i = text.find(alt, i + neu.size()))
-    text.replace(i, alt.size(), neu);
+// The page API with the origins in place of its one placeholder.
+std::string seiten_api() {
+  std::string text(eingebettet::seiten_api_win);
+  constexpr std::string_view platzhalter = "__URSPRUENGE__";
+  text.replace(text.find(platzhalter), platzhalter.size(), urspruenge_json());
   return text;
 }
 
@@ -199,10 +201,9 @@ HRESULT Fenster::Innen::steuerung_fertig(HRESULT hr, ICoreWebView2Controller* ne
   // Page API and link clicks first, then the bridge script; each for
   // top-level documents only (the engine runs these in every frame).
   const std::string nur_oben = "if (window === window.top) {\n";
-  const std::string api =
-      alles_ersetzen(std::string(eingebettet::seiten_api_win), "__URSPRUENGE__", urspruenge_json());
-  for (const std::string& s : {api, nur_oben + std::string(eingebettet::oeffner_klick) + "\n}",
-                               nur_oben + plan.init_skript + "\n}"})
+  for (const std::string& s :
+       {seiten_api(), nur_oben + std::string(eingebettet::oeffner_klick) + "\n}",
+        nur_oben + plan.init_skript + "\n}"})
     ansicht->AddScriptToExecuteOnDocumentCreated(breit(s).c_str(), nullptr);
 
   ansicht->Navigate(breit(als_webview2_url(plan.inhalt)).c_str());
