@@ -105,5 +105,19 @@ TEST(EigeneSeiten, AdressenHinUndZurueck) {
     EXPECT_FALSE(ist_startseite(nicht)) << nicht;
 }
 
+TEST(EigeneSeiten, VorverbindungNurZumUrsprung) {
+  EXPECT_EQ(vorverbindungs_kopf("https://acme.dashboard.localhost/"),
+            "<https://acme.dashboard.localhost>; rel=preconnect");
+  EXPECT_EQ(vorverbindungs_kopf("https://acme.orvel.de:8443/a/b?c#d"),
+            "<https://acme.orvel.de:8443>; rel=preconnect");
+  // Nothing that could end the header's address or add a parameter of its own.
+  for (const char* nein :
+       {"", "http://acme.orvel.de/", "https://", "https://a>;rel=preload.orvel.de/",
+        "https://user@acme.orvel.de/", "https://acme.orvel.de:/", "https://acme.orvel.de:84x/",
+        "https://[::1]/", "https://acme.orvel.de, <https://evil.example>", "orvel://localhost/",
+        "https://acme.orvel.de\r\nSet-Cookie: x=1"})
+    EXPECT_EQ(vorverbindungs_kopf(nein), "") << nein;
+}
+
 }  // namespace
 }  // namespace orvel::host

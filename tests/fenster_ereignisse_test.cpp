@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platzhalter.h"
+#include "shell/firmen_speicher.h"
 #include "shell/seitenaufruf.h"
 #include "shell/start.h"
 #include "test_app.h"
@@ -49,11 +50,15 @@ TEST_F(FensterEreignisse, NachJedemFertigenLadenKommtDasUpdateWieder) {
   seite_geladen(app, zustand, "orvel://localhost/index.html", false);
   seite_geladen(app, zustand, "orvel://localhost/index.html", true);
   EXPECT_TRUE(app.skripte.empty());
+  EXPECT_FALSE(zustand.auf_seite_warten(std::chrono::milliseconds(0)))
+      << "the start page alone does not start the update loop";
 
   zustand.ausstehende_version_setzen("2.0.0-\"beta\"\\1");
   seite_geladen(app, zustand, "https://a.b/", false);
   EXPECT_TRUE(app.skripte.empty());
+  EXPECT_FALSE(zustand.auf_seite_warten(std::chrono::milliseconds(0)));
   seite_geladen(app, zustand, "https://a.b/", true);
+  EXPECT_TRUE(zustand.auf_seite_warten(std::chrono::milliseconds(0)));
   seite_geladen(app, zustand, "https://a.b/", true);
   const std::string skript =
       "window.__orvelUpdateAnzeigen && window.__orvelUpdateAnzeigen(\"2.0.0-\\\"beta\\\"\\\\1\")";
@@ -118,6 +123,18 @@ TEST(Einrichten, StartzeileVorDemFensterUndSkriptOhnePlatzhalter) {
   EXPECT_TRUE(test::lesen(app.log / "navigation.log").ends_with(" start version 1.0.1\n"));
 
   EXPECT_EQ(app.aufgaben.size(), 1u) << "the update loop";
+  EXPECT_EQ(plan.vorverbinden, "") << "no company remembered";
+
+  // The remembered dashboard is worth a connection ahead of time, unless the
+  // start page is about to ask for another company.
+  const std::string url = test::mit_werten("https://acme.{D}");
+  ASSERT_TRUE(firma_speichern(app, url));
+  ASSERT_TRUE(einrichten(app, zustand));
+  EXPECT_EQ(app.fenster.back().vorverbinden, url);
+  wechsel_anfordern(app);
+  ASSERT_TRUE(einrichten(app, zustand));
+  EXPECT_EQ(app.fenster.back().vorverbinden, "");
+  EXPECT_TRUE(wechsel_einloesen(app)) << "the request is left for the start page";
 
   test::TestApp ohne_fenster{tmp.pfad()};
   ohne_fenster.fenster_fehler = "kein Fenster";

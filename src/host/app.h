@@ -40,6 +40,9 @@ struct FensterBauplan {
   int breite = 0, hoehe = 0;          // inner size, logical pixels
   int min_breite = 0, min_hoehe = 0;  // smallest inner size
   std::string init_skript;            // runs first in every top-level document
+  // An https address the start page will most likely reach first: the host
+  // may resolve it and open a connection while the page loads. Empty: none.
+  std::string vorverbinden;
 
   // Asked before the window's own page changes: true lets it happen.
   std::function<bool(std::string_view url)> navigation;

@@ -39,4 +39,31 @@ bool ist_startseite(std::string_view url) {
   return pfad == "/" || pfad == "/index.html";
 }
 
+std::string vorverbindungs_kopf(std::string_view url) {
+  constexpr std::string_view schema = "https://";
+  if (!url.starts_with(schema)) return {};
+  const std::string_view rest = url.substr(schema.size());
+  const std::string_view ursprung = rest.substr(0, rest.find_first_of("/?#"));
+  const size_t doppelpunkt = ursprung.find(':');
+  const std::string_view name = ursprung.substr(0, doppelpunkt);
+  const std::string_view port =
+      doppelpunkt == std::string_view::npos ? "" : ursprung.substr(doppelpunkt + 1);
+  const auto nur = [](std::string_view t, auto erlaubt) {
+    for (char c : t)
+      if (!erlaubt(c)) return false;
+    return true;
+  };
+  // Header syntax must not come in with the address: no user info, no
+  // brackets, no separators.
+  const bool name_ok = !name.empty() && nur(name, [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+           c == '.';
+  });
+  const bool port_ok =
+      doppelpunkt == std::string_view::npos ||
+      (!port.empty() && port.size() <= 5 && nur(port, [](char c) { return c >= '0' && c <= '9'; }));
+  if (!name_ok || !port_ok) return {};
+  return "<" + std::string(schema) + std::string(ursprung) + ">; rel=preconnect";
+}
+
 }  // namespace orvel::host

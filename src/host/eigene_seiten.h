@@ -18,4 +18,10 @@ std::string als_shell_url(std::string_view url);
 // query or fragment.
 bool ist_startseite(std::string_view shell_url);
 
+// The Link header with which the start page asks the engine to open a
+// connection to `url`'s origin ahead of time, so the page's first request
+// there finds it ready: "<https://host[:port]>; rel=preconnect". Empty for
+// anything but a plain https address.
+std::string vorverbindungs_kopf(std::string_view url);
+
 }  // namespace orvel::host

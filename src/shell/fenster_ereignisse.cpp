@@ -1,6 +1,7 @@
 #include "shell/fenster_ereignisse.h"
 
 #include "host/datei.h"
+#include "host/eigene_seiten.h"
 
 #include "regeln/regeln.h"
 #include "regeln/unicode.h"
@@ -19,10 +20,11 @@ bool navigation_pruefen(host::App& app, std::string_view url) {
   return false;
 }
 
-void seite_geladen(host::App& app, const Zustand& zustand, std::string_view url, bool fertig) {
+void seite_geladen(host::App& app, Zustand& zustand, std::string_view url, bool fertig) {
   log_schreiben(app,
                 std::string("seite ") + (fertig ? "fertig" : "start") + " " + std::string(url));
   if (!fertig) return;
+  if (!host::ist_startseite(url)) zustand.seite_angekommen();
   // Copied under the lock; the page is called after it is released.
   if (const auto version = zustand.ausstehende_version()) update_anzeigen(app, *version);
 }

@@ -14,8 +14,9 @@ namespace orvel::shell {
 // mail or phone address goes to the user's default program.
 bool navigation_pruefen(host::App& app, std::string_view url);
 
-// A page of the main window started (fertig false) or finished loading.
-void seite_geladen(host::App& app, const Zustand& zustand, std::string_view url, bool fertig);
+// A page of the main window started (fertig false) or finished loading. The
+// first finished page beyond the start page lets the update loop begin.
+void seite_geladen(host::App& app, Zustand& zustand, std::string_view url, bool fertig);
 
 // Where a download goes: a free name in the Download folder, or the engine's
 // proposal when there is no Download folder.

@@ -70,6 +70,12 @@ void wechsel_anfordern(const host::App& app) {
   (void)host::atomar_schreiben(*pfad, "1", 0644);
 }
 
+bool wechsel_angefordert(const host::App& app) {
+  const auto pfad = datei_pfad(app, wechsel_datei);
+  std::error_code ec;
+  return pfad && fs::exists(fs::status(*pfad, ec));
+}
+
 bool wechsel_einloesen(const host::App& app) {
   const auto pfad = datei_pfad(app, wechsel_datei);
   if (!pfad) return false;

@@ -30,5 +30,7 @@ std::expected<void, std::string> firma_speichern(const host::App& app, std::stri
 void wechsel_anfordern(const host::App& app);
 // True once after each request.
 bool wechsel_einloesen(const host::App& app);
+// Whether a request is pending, leaving it so.
+bool wechsel_angefordert(const host::App& app);
 
 }  // namespace orvel::shell

@@ -8,6 +8,7 @@
 #include "regeln/regeln.h"
 #include "shell/aktivitaets_log.h"
 #include "shell/fenster_ereignisse.h"
+#include "shell/firmen_speicher.h"
 #include "shell/update.h"
 
 namespace orvel::shell {
@@ -39,6 +40,9 @@ std::expected<void, std::string> einrichten(host::App& app, Zustand& zustand) {
   plan.min_breite = 1024;
   plan.min_hoehe = 700;
   plan.init_skript = bruecken_skript(konfiguration::version, host::plattform_wort);
+  // The start page goes straight to the remembered dashboard unless the user
+  // asked to change company.
+  if (!wechsel_angefordert(app)) plan.vorverbinden = firma_lesen(app).value_or("");
   plan.darf_zeigen = [](std::string_view url) { return regeln::bleibt_in_app(url); };
   plan.navigation = [&app](std::string_view url) { return navigation_pruefen(app, url); };
   plan.seite = [&app, &zustand](std::string_view url, bool fertig) {

@@ -23,7 +23,14 @@ updater::Einstellungen update_einstellungen(const host::App& app);
 std::optional<std::string> update_pruefen(host::App& app, Zustand& zustand,
                                           const updater::Einstellungen& einstellungen);
 
-// Checks at once and then `pause` after each check has ended, forever.
+// How long the first check waits for the window's first page beyond the
+// start page: its name lookup and TLS handshake would otherwise compete with
+// the page's on the way to the dashboard.
+inline constexpr std::chrono::seconds erste_pruefung_spaetestens{10};
+
+// Checks once the first page is shown (at the latest after
+// erste_pruefung_spaetestens) and then `pause` after each check has ended,
+// forever.
 [[noreturn]] void update_schleife(host::App& app, Zustand& zustand,
                                   const updater::Einstellungen& einstellungen,
                                   std::chrono::seconds pause = update_pause);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -52,9 +53,25 @@ class Zustand {
     ausstehende_version_ = std::move(version);
   }
 
+  // The window has shown its first page beyond the start page.
+  void seite_angekommen() {
+    {
+      std::lock_guard sperre(mutex_);
+      seite_da_ = true;
+    }
+    seite_signal_.notify_all();
+  }
+  // Waits for that at most `hoechstens`; true when it came.
+  bool auf_seite_warten(std::chrono::milliseconds hoechstens) const {
+    std::unique_lock sperre(mutex_);
+    return seite_signal_.wait_for(sperre, hoechstens, [this] { return seite_da_; });
+  }
+
  private:
   mutable std::mutex mutex_;
+  mutable std::condition_variable seite_signal_;
   std::optional<std::string> ausstehende_version_;
+  bool seite_da_ = false;
 };
 
 }  // namespace orvel::shell

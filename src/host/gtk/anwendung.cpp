@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "host/datei.h"
+#include "host/eigene_seiten.h"
 #include "host/gtk/innen.h"
 #include "host/gtk/ui_thread.h"
 #include "host/xdg_ordner.h"
@@ -46,6 +47,18 @@ std::string eigene_programm_datei() {
   const ssize_t n = ::readlink("/proc/self/exe", pfad, sizeof pfad - 1);
   if (n <= 0) return {};
   return std::string(pfad, static_cast<size_t>(n));
+}
+
+// Name lookup for the dashboard the start page will probe first, and the
+// connection itself once the page is served (its Link header).
+void vorverbinden(Anwendung::Innen& innen, const std::string& url) {
+  innen.vorverbindung = vorverbindungs_kopf(url);
+  if (innen.vorverbindung.empty()) return;
+  if (GUri* teile = g_uri_parse(url.c_str(), G_URI_FLAGS_NONE, nullptr)) {
+    if (const char* name = g_uri_get_host(teile))
+      webkit_web_context_prefetch_dns(innen.kontext.get(), name);
+    g_uri_unref(teile);
+  }
 }
 
 }  // namespace
@@ -91,7 +104,7 @@ std::expected<void, std::string> Anwendung::bauen() {
     return std::unexpected("keine grafische Anzeige erreichbar (DISPLAY oder WAYLAND_DISPLAY)");
   g_set_prgname(std::string(konfiguration::paket_name).c_str());
   g_set_application_name(std::string(konfiguration::produkt_name).c_str());
-  auto kontext = kontext_bauen();
+  auto kontext = kontext_bauen(*innen_);
   if (!kontext) return std::unexpected(kontext.error());
   innen_->kontext = std::move(*kontext);
   downloads_verbinden(*innen_);
@@ -211,7 +224,6 @@ std::expected<void, std::string> Anwendung::fenster_bauen(const FensterBauplan& 
   grenzen.min_width = plan.min_breite;
   grenzen.min_height = plan.min_hoehe;
   gtk_window_set_geometry_hints(GTK_WINDOW(fenster), nullptr, &grenzen, GDK_HINT_MIN_SIZE);
-  symbole_setzen(GTK_WINDOW(fenster));
   gtk_container_add(GTK_CONTAINER(fenster), GTK_WIDGET(ansicht));
 
   g_signal_connect(fenster, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer d) {
@@ -229,9 +241,13 @@ std::expected<void, std::string> Anwendung::fenster_bauen(const FensterBauplan& 
   f.ansicht = ansicht;
   f.plan = plan;
   signale_verbinden(f);
+  vorverbinden(*innen_, plan.vorverbinden);
+  // The web process starts with the first load; the rest of the window is
+  // built while it does.
+  webkit_web_view_load_uri(ansicht, plan.inhalt.c_str());
+  symbole_setzen(GTK_WINDOW(fenster));
   geometrie_verbinden(f);
   geometrie_anwenden(f);
-  webkit_web_view_load_uri(ansicht, plan.inhalt.c_str());
   gtk_widget_show_all(fenster);
   gtk_window_present(GTK_WINDOW(fenster));
   gtk_widget_grab_focus(GTK_WIDGET(ansicht));

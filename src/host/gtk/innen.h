@@ -63,6 +63,9 @@ struct Anwendung::Innen {
   Befehlsempfaenger befehle;
   Einrichtung einrichtung;
   GPtr<WebKitWebContext> kontext;
+  // The Link header the start page is served with, once: a connection to the
+  // dashboard it will most likely probe first.
+  std::string vorverbindung;
   std::map<std::string, Fenster, std::less<>> fenster;
   int exit_code = 0;
   Einzelinstanz einzelinstanz;
@@ -72,7 +75,7 @@ struct Anwendung::Innen {
 
 // Builds the web context: data folders, the built-in scheme, trusted test
 // certificates. The error is the host's description.
-std::expected<GPtr<WebKitWebContext>, std::string> kontext_bauen();
+std::expected<GPtr<WebKitWebContext>, std::string> kontext_bauen(Anwendung::Innen& innen);
 
 // Installs the bridge script, the page API and the door on a fresh content
 // manager for the window `label`.

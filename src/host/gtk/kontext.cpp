@@ -5,6 +5,7 @@
 #include <vorposten.h>
 
 #include <filesystem>
+#include <utility>
 
 #include "host/datei.h"
 #include "host/gtk/innen.h"
@@ -15,7 +16,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-void eigene_seite(WebKitURISchemeRequest* anfrage, gpointer) {
+void eigene_seite(WebKitURISchemeRequest* anfrage, gpointer daten) {
   const std::string pfad = webkit_uri_scheme_request_get_path(anfrage);
   const std::string host = [&] {
     GUri* uri = g_uri_parse(webkit_uri_scheme_request_get_uri(anfrage), G_URI_FLAGS_NONE, nullptr);
@@ -37,6 +38,16 @@ void eigene_seite(WebKitURISchemeRequest* anfrage, gpointer) {
   // Without the charset, page-initiated navigations encode queries as
   // windows-1252.
   webkit_uri_scheme_response_set_content_type(antwort.get(), "text/html; charset=utf-8");
+  // The engine opens this connection while the page asks the shell where to
+  // go: the page's probe then finds it ready, and the dashboard too.
+  if (const std::string link =
+          std::exchange(static_cast<Anwendung::Innen*>(daten)->vorverbindung, "");
+      !link.empty()) {
+    SoupMessageHeaders* kopf = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+    soup_message_headers_append(kopf, "Content-Type", "text/html; charset=utf-8");
+    soup_message_headers_append(kopf, "Link", link.c_str());
+    webkit_uri_scheme_response_set_http_headers(antwort.get(), kopf);  // takes the headers
+  }
   webkit_uri_scheme_request_finish_with_response(anfrage, antwort.get());
 }
 
@@ -65,7 +76,7 @@ void vorposten_bereitstellen(WebKitWebContext* kontext, const fs::path& cache) {
 
 }  // namespace
 
-std::expected<GPtr<WebKitWebContext>, std::string> kontext_bauen() {
+std::expected<GPtr<WebKitWebContext>, std::string> kontext_bauen(Anwendung::Innen& innen) {
   const auto lokal = lokaler_ordner(konfiguration::kennung);
   if (!lokal) return std::unexpected(lokal.error());
   const char* cache_basis = g_get_user_cache_dir();
@@ -86,7 +97,7 @@ std::expected<GPtr<WebKitWebContext>, std::string> kontext_bauen() {
                                                WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
 
   const std::string schema(konfiguration::inhalt_schema);
-  webkit_web_context_register_uri_scheme(kontext.get(), schema.c_str(), eigene_seite, nullptr,
+  webkit_web_context_register_uri_scheme(kontext.get(), schema.c_str(), eigene_seite, &innen,
                                          nullptr);
   WebKitSecurityManager* sicherheit = webkit_web_context_get_security_manager(kontext.get());
   webkit_security_manager_register_uri_scheme_as_secure(sicherheit, schema.c_str());
