@@ -38,8 +38,11 @@ gboolean takt(gpointer) {
   return G_SOURCE_CONTINUE;
 }
 
+// As the shell's host does: a newer text replaces one still waiting.
+orvel::host::gtk::Neueste status_zeile;
+
 void status(std::string text) {
-  orvel::host::gtk::im_ui_thread([text = std::move(text)] {
+  status_zeile.im_ui_thread([text = std::move(text)] {
     const std::string skript =
         "window.__orvelUpdateStatus && window.__orvelUpdateStatus(\"" + text + "\")";
     webkit_web_view_evaluate_javascript(ansicht, skript.c_str(), -1, nullptr, nullptr, nullptr,

@@ -79,6 +79,12 @@ class App {
   // thread; never awaited, failures dropped, nothing when there is no such
   // window.
   virtual void skript_ausfuehren(std::string_view label, std::string skript) = 0;
+  // The same for a script of which only the newest counts (a progress
+  // text): one that still waits for the UI thread is replaced by it, so they
+  // never queue up there however fast they come.
+  virtual void status_ausfuehren(std::string_view label, std::string skript) {
+    skript_ausfuehren(label, std::move(skript));
+  }
 
   // Runs `aufgabe` on a worker thread of its own, detached; it may use this
   // handle for as long as the process lives. The error is the system's text

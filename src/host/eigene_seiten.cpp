@@ -63,7 +63,9 @@ std::string vorverbindungs_kopf(std::string_view url) {
       doppelpunkt == std::string_view::npos ||
       (!port.empty() && port.size() <= 5 && nur(port, [](char c) { return c >= '0' && c <= '9'; }));
   if (!name_ok || !port_ok) return {};
-  return "<" + std::string(schema) + std::string(ursprung) + ">; rel=preconnect";
+  std::string kopf = "<";
+  kopf.append(schema).append(ursprung).append(">; rel=preconnect");
+  return kopf;
 }
 
 }  // namespace orvel::host

@@ -65,7 +65,7 @@ void manuelle_pruefung(host::App& app, Zustand& zustand,
 }
 
 void update_status(host::App& app, std::string_view text) {
-  skript_ausfuehren(app, seitenfunktion("__orvelUpdateStatus", {text}));
+  app.status_ausfuehren("main", seitenfunktion("__orvelUpdateStatus", {text}));
 }
 
 std::optional<std::string> fortschritt(std::uint64_t empfangen,

@@ -255,14 +255,28 @@ std::expected<void, std::string> Anwendung::fenster_bauen(const FensterBauplan& 
   return {};
 }
 
+namespace {
+
+// On the UI thread.
+void auswerten(Anwendung::Innen& innen, const std::string& label, const std::string& skript) {
+  const auto it = innen.fenster.find(label);
+  if (it == innen.fenster.end()) return;
+  webkit_web_view_evaluate_javascript(it->second.ansicht, skript.c_str(),
+                                      static_cast<gssize>(skript.size()), nullptr, nullptr, nullptr,
+                                      nullptr, nullptr);
+}
+
+}  // namespace
+
 void Anwendung::skript_ausfuehren(std::string_view label, std::string skript) {
   im_ui_thread([innen = innen_.get(), label = std::string(label), skript = std::move(skript)] {
-    const auto it = innen->fenster.find(label);
-    if (it == innen->fenster.end()) return;
-    webkit_web_view_evaluate_javascript(it->second.ansicht, skript.c_str(),
-                                        static_cast<gssize>(skript.size()), nullptr, nullptr,
-                                        nullptr, nullptr, nullptr);
+    auswerten(*innen, label, skript);
   });
+}
+
+void Anwendung::status_ausfuehren(std::string_view label, std::string skript) {
+  innen_->status.im_ui_thread([innen = innen_.get(), label = std::string(label),
+                               skript = std::move(skript)] { auswerten(*innen, label, skript); });
 }
 
 }  // namespace orvel::host::gtk

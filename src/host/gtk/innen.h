@@ -13,6 +13,7 @@
 #include "host/fensterzustand.h"
 #include "host/gtk/anwendung.h"
 #include "host/gtk/einzelinstanz.h"
+#include "host/gtk/ui_thread.h"
 
 namespace orvel::host::gtk {
 
@@ -71,6 +72,8 @@ struct Anwendung::Innen {
   Einzelinstanz einzelinstanz;
   std::mutex geometrie_mutex;
   FensterTabelle geometrie;
+  // The shell's one window has one status line.
+  Neueste status;
 };
 
 // Builds the web context: data folders, the built-in scheme, trusted test

@@ -15,4 +15,21 @@ void im_ui_thread(std::function<void()> arbeit) {
       kopie, [](gpointer daten) { delete static_cast<std::function<void()>*>(daten); });
 }
 
+void Neueste::im_ui_thread(std::function<void()> arbeit) {
+  {
+    std::lock_guard sperre(mutex_);
+    const bool unterwegs = static_cast<bool>(wartend_);
+    wartend_ = std::move(arbeit);
+    if (unterwegs) return;
+  }
+  gtk::im_ui_thread([this] {
+    std::function<void()> jetzt;
+    {
+      std::lock_guard sperre(mutex_);
+      jetzt.swap(wartend_);
+    }
+    jetzt();
+  });
+}
+
 }  // namespace orvel::host::gtk

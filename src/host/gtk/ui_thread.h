@@ -2,6 +2,7 @@
 #pragma once
 
 #include <functional>
+#include <mutex>
 
 namespace orvel::host::gtk {
 
@@ -9,5 +10,17 @@ namespace orvel::host::gtk {
 // g_idle_add: g_main_context_invoke would run it on the calling worker
 // whenever the main loop is not iterating.
 void im_ui_thread(std::function<void()> arbeit);
+
+// Work of which only the newest counts (a progress text): handed in while
+// older work still waits for the UI thread, it takes that one's place, so
+// they never queue up there however fast they come.
+class Neueste {
+ public:
+  void im_ui_thread(std::function<void()> arbeit);
+
+ private:
+  std::mutex mutex_;
+  std::function<void()> wartend_;
+};
 
 }  // namespace orvel::host::gtk

@@ -90,6 +90,10 @@ void Anwendung::skript_ausfuehren(std::string_view label, std::string skript) {
   if (fenster_ && label == "main") fenster_->skript_ausfuehren(std::move(skript));
 }
 
+void Anwendung::status_ausfuehren(std::string_view label, std::string skript) {
+  if (fenster_ && label == "main") fenster_->status_ausfuehren(std::move(skript));
+}
+
 std::expected<void, std::string> Anwendung::aufgabe_starten(std::function<void()> aufgabe) {
   try {
     std::thread(std::move(aufgabe)).detach();

@@ -28,6 +28,7 @@ class Anwendung : public App {
   std::expected<void, std::string> oeffnen(std::string_view url) override;
   std::expected<void, std::string> fenster_bauen(const FensterBauplan& plan) override;
   void skript_ausfuehren(std::string_view label, std::string skript) override;
+  void status_ausfuehren(std::string_view label, std::string skript) override;
   std::expected<void, std::string> aufgabe_starten(std::function<void()> aufgabe) override;
   std::filesystem::path programm_datei() const override { return programm_; }
   std::vector<std::string> argumente() const override { return argumente_; }

@@ -11,7 +11,10 @@
 #include <seiten_api_win.h>
 #include <startseite.h>
 
+#include <mutex>
 #include <nlohmann/json.hpp>
+#include <optional>
+#include <utility>
 
 #include "host/datei.h"
 #include "host/eigene_seiten.h"
@@ -87,6 +90,11 @@ struct Fenster::Innen {
   Com<ICoreWebView2Controller> steuerung;
   Com<ICoreWebView2> ansicht;
   std::string ladend;  // the main frame's navigation under way, shell form
+  // The Link header the start page is served with, once (see plan.vorverbinden).
+  std::string vorverbindung;
+  // The newest status script not yet run; a message is on its way while set.
+  std::mutex status_mutex;
+  std::optional<std::string> status_wartend;
 
   void fatal(std::string_view text) {
     start_fehler_melden(text);
@@ -145,6 +153,15 @@ LRESULT CALLBACK fensterprozedur(HWND hwnd, UINT nachricht, WPARAM w, LPARAM l) 
     case skript_nachricht: {
       std::unique_ptr<std::string> text(reinterpret_cast<std::string*>(l));
       if (innen) innen->skript(*text);
+      return 0;
+    }
+    case status_nachricht: {
+      std::optional<std::string> text;
+      if (innen) {
+        std::lock_guard sperre(innen->status_mutex);
+        text.swap(innen->status_wartend);
+      }
+      if (text) innen->skript(*text);
       return 0;
     }
     case antwort_nachricht: {
@@ -231,10 +248,14 @@ void Fenster::Innen::ereignisse_anmelden() {
         Com<ICoreWebView2WebResourceResponse> antwort;
         // Without the charset, page-initiated navigations encode queries
         // as windows-1252.
+        std::wstring kopf = start ? L"Content-Type: text/html; charset=utf-8"
+                                  : L"Content-Type: text/plain; charset=utf-8";
+        // The engine opens this connection while the page asks the shell
+        // where to go: the page's probe then finds it ready.
+        if (start && !vorverbindung.empty())
+          kopf += L"\r\nLink: " + breit(std::exchange(vorverbindung, std::string()));
         umgebung->CreateWebResourceResponse(strom.get(), start ? 200 : 404,
-                                            start ? L"OK" : L"Not Found",
-                                            start ? L"Content-Type: text/html; charset=utf-8"
-                                                  : L"Content-Type: text/plain; charset=utf-8",
+                                            start ? L"OK" : L"Not Found", kopf.c_str(),
                                             antwort.put());
         if (antwort) args->put_Response(antwort.get());
         return S_OK;
@@ -391,6 +412,19 @@ void Fenster::skript_ausfuehren(std::string skript) {
   if (!PostMessageW(innen_->hwnd, skript_nachricht, 0, reinterpret_cast<LPARAM>(text))) delete text;
 }
 
+void Fenster::status_ausfuehren(std::string skript) {
+  {
+    std::lock_guard sperre(innen_->status_mutex);
+    const bool unterwegs = innen_->status_wartend.has_value();
+    innen_->status_wartend = std::move(skript);
+    if (unterwegs) return;
+  }
+  if (!PostMessageW(innen_->hwnd, status_nachricht, 0, 0)) {
+    std::lock_guard sperre(innen_->status_mutex);
+    innen_->status_wartend.reset();
+  }
+}
+
 std::expected<std::unique_ptr<Fenster>, std::string> Fenster::bauen(
     App& app, const FensterBauplan& plan, Befehlsempfaenger befehle, const fs::path& loader,
     const fs::path& daten_ordner, const fs::path& roaming_ordner) {
@@ -398,6 +432,7 @@ std::expected<std::unique_ptr<Fenster>, std::string> Fenster::bauen(
   innen->app = &app;
   innen->plan = plan;
   innen->befehle = std::move(befehle);
+  innen->vorverbindung = vorverbindungs_kopf(plan.vorverbinden);
 
   // The loader beside the program, by its full path: never one that the
   // search order would find elsewhere.

@@ -19,6 +19,8 @@ namespace orvel::host::win {
 inline constexpr UINT skript_nachricht = WM_APP + 1;
 // Posted to the window: a heap-allocated answer text (std::string*) for the page.
 inline constexpr UINT antwort_nachricht = WM_APP + 2;
+// Posted to the window: run the newest waiting status script.
+inline constexpr UINT status_nachricht = WM_APP + 3;
 
 class Fenster {
  public:
@@ -33,6 +35,8 @@ class Fenster {
 
   // From any thread; never awaited.
   void skript_ausfuehren(std::string skript);
+  // From any thread: one still waiting is replaced by the newer one.
+  void status_ausfuehren(std::string skript);
   HWND hwnd() const;
   // A second start's hand-over: out of the taskbar and into the focus.
   void nach_vorn();
