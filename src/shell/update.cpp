@@ -50,7 +50,8 @@ void update_schleife(host::App& app, Zustand& zustand, const updater::Einstellun
                      std::chrono::seconds pause) {
   // This program runs: what an earlier installation left beside it can go.
   updater::installations_reste_entfernen(einstellungen.programm);
-  zustand.auf_seite_warten(erste_pruefung_spaetestens);
+  if (zustand.auf_seite_warten(erste_pruefung_spaetestens))
+    std::this_thread::sleep_for(erste_pruefung_nach_der_seite);
   for (;;) {
     update_pruefen(app, zustand, einstellungen);
     std::this_thread::sleep_for(pause);

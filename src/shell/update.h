@@ -23,13 +23,15 @@ updater::Einstellungen update_einstellungen(const host::App& app);
 std::optional<std::string> update_pruefen(host::App& app, Zustand& zustand,
                                           const updater::Einstellungen& einstellungen);
 
-// How long the first check waits for the window's first page beyond the
-// start page: its name lookup and TLS handshake would otherwise compete with
-// the page's on the way to the dashboard.
+// The first check leaves the start to the page: its name lookup, TLS
+// handshake and the server's answer would otherwise compete with the
+// dashboard's on the way to its first screen. It runs a moment after the
+// first page beyond the start page has finished loading, or when none has
+// after a while (the form waits for the user, the dashboard may be offline).
 inline constexpr std::chrono::seconds erste_pruefung_spaetestens{10};
+inline constexpr std::chrono::seconds erste_pruefung_nach_der_seite{3};
 
-// Checks once the first page is shown (at the latest after
-// erste_pruefung_spaetestens) and then `pause` after each check has ended,
+// The first check as above, then one `pause` after each check has ended,
 // forever.
 [[noreturn]] void update_schleife(host::App& app, Zustand& zustand,
                                   const updater::Einstellungen& einstellungen,
