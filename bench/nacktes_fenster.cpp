@@ -3,7 +3,7 @@
 //   nacktes-fenster [<marker file>] [<url> <certificate.pem>]
 // Writes one line to the marker file when the page has loaded. With a URL
 // it loads that instead, trusting the certificate for its host as the demo
-// shell does.
+// shell does (the built-in page's URL loads it with the same trust).
 #include <startseite.h>
 #include <webkit2/webkit2.h>
 

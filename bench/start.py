@@ -8,7 +8,7 @@ by a small compiled poller (erstes-bild), side by side in one run.
 
 Needs the demo build: its shell reaches the demo dashboard, which this script
 starts as the https proxy, and trusts its certificate, as the bare window
-does with the same certificate.
+does with the same certificate (on both starts, as the shell does).
 
 - First start (no company): until the start page shows its form (the form
   appears once start_modus has answered). Goal shell / bare <= 1.00.
@@ -16,7 +16,9 @@ does with the same certificate.
   dashboard's first screen is painted; the bare window loads the same URL
   straight away. Goal <= 1.05.
 - Memory: resident memory summed over each side's process tree, 5 s after
-  the first start's page is painted. Goal <= 1.03.
+  the first start's page is painted. Goal <= 1.03. Also 14 s after it, when
+  the shell's first update check (10 s after its start, with no dashboard
+  shown) has run.
 
 Each side runs from a home folder of its own, warmed by one round that is
 not counted; the order of the sides alternates every round. Reported: median
@@ -34,6 +36,7 @@ import time
 WURZEL = os.path.abspath(os.path.join(os.path.dirname(__file__), ".."))
 RUNDEN = 10
 FIRMA = "https://acme.dashboard.localhost/"
+SPEICHER = (5, 14)  # seconds after the first frame
 # Pixels of the client area and their colours: the start page's button (only
 # there once the form is), the dashboard's header.
 FORMULAR = ["500", "512", "2f7a4b"]
@@ -64,9 +67,9 @@ def rss(pid):
     return 0
 
 
-def lauf(befehl, env, marke, poller, speicher=False):
-    """Seconds from exec to the first frame with the mark; with `speicher`
-    also the resident memory of the tree 5 s later."""
+def lauf(befehl, env, marke, poller, speicher=()):
+    """Seconds from exec to the first frame with the mark, and the resident
+    memory of the tree at each of the `speicher` seconds after it."""
     beobachter = subprocess.Popen([poller, "Orvel Dashboard", *marke], stdout=subprocess.PIPE, text=True)
     time.sleep(0.05)  # the poller is watching before the program starts
     anfang = time.monotonic()
@@ -76,11 +79,11 @@ def lauf(befehl, env, marke, poller, speicher=False):
         if beobachter.returncode != 0:
             raise SystemExit("kein Bild: " + " ".join(befehl))
         dauer = float(ausgabe) - anfang
-        menge = None
-        if speicher:
-            time.sleep(5)
-            menge = sum(rss(k) for k in baum(p.pid))
-        return dauer, menge
+        mengen = []
+        for sekunden in speicher:
+            time.sleep(max(0.0, float(ausgabe) + sekunden - time.monotonic()))
+            mengen.append(sum(rss(k) for k in baum(p.pid)))
+        return dauer, mengen
     finally:
         for k in reversed(baum(p.pid)):
             try:
@@ -139,8 +142,11 @@ def main():
         heim = {s: os.path.join(tmp, s) for s in ("huelle", "nackt")}
         env = {s: umgebung(h, port) for s, h in heim.items()}
         faelle = [
-            ("Erster Start bis zum Formular", None, [nackt], FORMULAR, True, "1.00"),
-            ("Zweiter Start bis zum Dashboard", FIRMA, [nackt, "", FIRMA, zertifikat], DASHBOARD, False, "1.05"),
+            # The demo shell trusts its test certificate from the start, so the
+            # bare window loads it too: the same TLS code in both processes.
+            ("Erster Start bis zum Formular", None, [nackt, "", "orvel://localhost/index.html", zertifikat],
+             FORMULAR, SPEICHER, "1.00"),
+            ("Zweiter Start bis zum Dashboard", FIRMA, [nackt, "", FIRMA, zertifikat], DASHBOARD, (), "1.05"),
         ]
         for was, url, nackt_befehl, marke, speicher, ziel in faelle:
             seiten = {"huelle": ([huelle], marke), "nackt": (nackt_befehl, marke)}
@@ -154,9 +160,10 @@ def main():
                     if runde > 0:  # round 0 warms both home folders
                         werte[seite].append(ergebnis)
             bericht(was, [w[0] for w in werte["huelle"]], [w[0] for w in werte["nackt"]], ziel)
-            if speicher:
-                bericht("Speicher nach 5 s (RSS des Prozessbaums)", [w[1] for w in werte["huelle"]],
-                        [w[1] for w in werte["nackt"]], "1.03", "MiB", 1 / 2**20)
+            for i, sekunden in enumerate(speicher):
+                bericht(f"Speicher nach {sekunden} s (RSS des Prozessbaums)",
+                        [w[1][i] for w in werte["huelle"]], [w[1][i] for w in werte["nackt"]],
+                        "1.03" if i == 0 else "-", "MiB", 1 / 2**20)
     finally:
         server.terminate()
         server.wait()
