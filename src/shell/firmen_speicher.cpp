@@ -77,12 +77,10 @@ bool wechsel_angefordert(const host::App& app) {
 }
 
 bool wechsel_einloesen(const host::App& app) {
-  const auto pfad = datei_pfad(app, wechsel_datei);
-  if (!pfad) return false;
+  if (!wechsel_angefordert(app)) return false;
   std::error_code ec;
-  const bool da = fs::exists(fs::status(*pfad, ec));
-  fs::remove(*pfad, ec);
-  return da;
+  if (const auto pfad = datei_pfad(app, wechsel_datei)) fs::remove(*pfad, ec);
+  return true;
 }
 
 }  // namespace orvel::shell
