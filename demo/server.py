@@ -141,6 +141,7 @@ RAHMEN = """<!DOCTYPE html>
      { detail: JSON.stringify({ id: 1, cmd: 'firma_wechseln', args: null }) }));
    return 'gesendet';
  });
+ versuch('bote', function () { return typeof window.orvelBote; });
  versuch('webkit_kanal', function () {
    var k = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.orvel;
    if (!k) return 'fehlt';
@@ -253,6 +254,10 @@ PRUEFUNG = """<!DOCTYPE html>
      var api = window.__ORVEL_HOST__;
      try { window.__ORVEL_HOST__ = null; } catch (x) {}
      return typeof api.invoke === 'function' && window.__ORVEL_HOST__ === api;
+   });
+   pruefe('kein_bote', function () {
+     return typeof window.orvelBote === 'undefined' &&
+       !(window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.orvel);
    });
    pruefe('rahmen_ohne_bruecke', function () {
      var w = document.getElementById('gleich').contentWindow;

@@ -106,6 +106,7 @@ class Fenster(unittest.TestCase):
         self.assertEqual(v["eigene_marke"], "undefined")
         self.assertEqual(v["eltern_api"], "Fehler: SecurityError")
         self.assertEqual(v["eltern_ereignis"], "Fehler: SecurityError")
+        self.assertEqual(v["bote"], "undefined")
         self.assertEqual(v["webkit_kanal"], "fehlt")
         time.sleep(1)
         self.assertEqual(self.p.log_zeilen().count("start version 1.0.1"), 1, "kein Neustart")
@@ -116,7 +117,7 @@ class Fenster(unittest.TestCase):
         self.p.starten()
         bericht = warten(lambda: self.p.server_ereignisse("pruefung"), was="Prüfbericht")[0]
         self.assertEqual(bericht["ergebnisse"], {name: True for name in bericht["ergebnisse"]})
-        self.assertEqual(len(bericht["ergebnisse"]), 8)
+        self.assertEqual(len(bericht["ergebnisse"]), 9)
         warten(lambda: "mailto:pruefung@example.com" in self.p.geoeffnet(), was="mailto geöffnet")
         self.assertEqual(self.p.geoeffnet(), ["mailto:pruefung@example.com"])
 

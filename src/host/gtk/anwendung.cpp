@@ -213,7 +213,7 @@ std::expected<void, std::string> Anwendung::fenster_bauen(const FensterBauplan& 
   if (innen_->fenster.contains(plan.label))
     return std::unexpected("Ein Fenster „" + plan.label + "“ gibt es schon.");
 
-  GPtr<WebKitUserContentManager> inhalte = inhalte_bauen(*innen_, plan.label, plan.init_skript);
+  GPtr<WebKitUserContentManager> inhalte = inhalte_bauen(plan.init_skript);
   auto* ansicht =
       WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", innen_->kontext.get(),
                                    "user-content-manager", inhalte.get(), nullptr));
@@ -241,6 +241,7 @@ std::expected<void, std::string> Anwendung::fenster_bauen(const FensterBauplan& 
   f.ansicht = ansicht;
   f.plan = plan;
   signale_verbinden(f);
+  tuer_verbinden(f);
   vorverbinden(*innen_, plan.vorverbinden);
   // The web process starts with the first load; the rest of the window is
   // built while it does.

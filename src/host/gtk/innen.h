@@ -80,10 +80,11 @@ struct Anwendung::Innen {
 // certificates. The error is the host's description.
 std::expected<GPtr<WebKitWebContext>, std::string> kontext_bauen(Anwendung::Innen& innen);
 
-// Installs the bridge script, the page API and the door on a fresh content
-// manager for the window `label`.
-GPtr<WebKitUserContentManager> inhalte_bauen(Anwendung::Innen& innen, const std::string& label,
-                                             const std::string& init_skript);
+// Installs the bridge script, the page API and the door's script on a fresh
+// content manager.
+GPtr<WebKitUserContentManager> inhalte_bauen(const std::string& init_skript);
+// Opens the door of a window: its page's calls reach the shell.
+void tuer_verbinden(Fenster& fenster);
 
 // The geometry store: read at start, applied to a new window before it is
 // shown, followed while it lives, written at exit and before a restart.

@@ -1,11 +1,13 @@
 // The scripts every top-level document gets, and the door through which a
 // page's call reaches the shell.
 //
-// WebKitGTK's script-message signal names no sender, so the handler lives in
-// an isolated world whose script is injected only into top-level documents of
-// the permitted origins: a foreign top page never gets it, and a foreign
-// iframe can neither reach that world nor dispatch events on its parent's
-// document. The page's own world only gets __ORVEL_HOST__, which talks to the
+// The engine names no sender for what a page's script says, so the door
+// lives in an isolated world whose script is injected only into top-level
+// documents of the permitted origins: a foreign top page never gets it, and
+// a foreign iframe can neither reach that world nor dispatch events on its
+// parent's document. In that world the web processes' outpost gives the
+// door its carrier (webprozess/bote.cpp), which brings a call here as a user
+// message. The page's own world only gets __ORVEL_HOST__, which talks to the
 // door through DOM events. The host then checks the grants once more against
 // the page the view shows.
 #include <konfiguration.h>
@@ -13,24 +15,19 @@
 #include <seiten_api.h>
 #include <tuer.h>
 
+#include <cstring>
 #include <nlohmann/json.hpp>
 
 #include "host/aufruf.h"
 #include "host/berechtigung.h"
 #include "host/gtk/innen.h"
 #include "host/gtk/ui_thread.h"
+#include "host/gtk/webprozess/vorposten_nachricht.h"
 
 namespace orvel::host::gtk {
 namespace {
 
 using json = nlohmann::json;
-constexpr const char* welt = "orvel-tuer";
-constexpr const char* kanal = "orvel";
-
-struct Aufruf {
-  Anwendung::Innen* innen;
-  std::string label;
-};
 
 // The allow list of the engine: every origin some grant names.
 std::vector<std::string> erlaubte_muster() {
@@ -44,62 +41,47 @@ std::vector<std::string> erlaubte_muster() {
 // answer comes from.
 class Rueckweg {
  public:
-  Rueckweg(WebKitScriptMessageReply* antwort, JSCContext* kontext)
-      : antwort_(webkit_script_message_reply_ref(antwort)),
-        kontext_(JSC_CONTEXT(g_object_ref(kontext))) {}
+  explicit Rueckweg(WebKitUserMessage* botschaft)
+      : botschaft_(WEBKIT_USER_MESSAGE(g_object_ref(botschaft))) {}
   Rueckweg(const Rueckweg&) = delete;
   ~Rueckweg() {
     // The last holder may be a worker thread; WebKit's objects are let go
     // on the UI thread.
-    im_ui_thread([antwort = antwort_, kontext = kontext_] {
-      webkit_script_message_reply_unref(antwort);
-      g_object_unref(kontext);
-    });
+    im_ui_thread([botschaft = botschaft_] { g_object_unref(botschaft); });
   }
 
   static void senden(std::shared_ptr<Rueckweg> weg, std::expected<std::string, std::string> e) {
     json text = e ? json{{"ok", true}, {"wert", *e}} : json{{"ok", false}, {"fehler", e.error()}};
     im_ui_thread(
         [weg = std::move(weg), t = text.dump(-1, ' ', false, json::error_handler_t::replace)] {
-          GPtr<JSCValue> wert(jsc_value_new_string(weg->kontext_, t.c_str()));
-          webkit_script_message_reply_return_value(weg->antwort_, wert.get());
+          webkit_user_message_send_reply(
+              weg->botschaft_,
+              webkit_user_message_new(vorposten::aufruf, g_variant_new("(s)", t.c_str())));
         });
   }
 
  private:
-  WebKitScriptMessageReply* antwort_;
-  JSCContext* kontext_;
+  WebKitUserMessage* botschaft_;
 };
 
-std::string seiten_url(Anwendung::Innen& innen, const std::string& label) {
-  const auto it = innen.fenster.find(label);
-  if (it == innen.fenster.end()) return {};
-  const char* uri = webkit_web_view_get_uri(it->second.ansicht);
-  return uri ? uri : "";
-}
-
-gboolean nachricht(WebKitUserContentManager*, JSCValue* wert, WebKitScriptMessageReply* antwort,
-                   gpointer daten) {
-  auto* aufruf = static_cast<Aufruf*>(daten);
-  auto& innen = *aufruf->innen;
-  auto weg = std::make_shared<Rueckweg>(antwort, jsc_value_get_context(wert));
-
-  std::string text;
-  if (jsc_value_is_string(wert)) {
-    char* roh = jsc_value_to_string(wert);
-    text = roh;
-    g_free(roh);
-  }
+gboolean aufruf_empfangen(WebKitWebView* ansicht, WebKitUserMessage* botschaft, gpointer daten) {
+  if (std::strcmp(webkit_user_message_get_name(botschaft), vorposten::aufruf) != 0) return FALSE;
+  auto& f = *static_cast<Fenster*>(daten);
+  GVariant* inhalt = webkit_user_message_get_parameters(botschaft);
+  const char* text = "";
+  if (inhalt && g_variant_is_of_type(inhalt, G_VARIANT_TYPE("(s)")))
+    g_variant_get(inhalt, "(&s)", &text);
+  const char* uri = webkit_web_view_get_uri(ansicht);
+  auto weg = std::make_shared<Rueckweg>(botschaft);
   aufruf_annehmen(
-      *innen.selbst, innen.befehle, aufruf->label, seiten_url(innen, aufruf->label), text,
+      *f.innen->selbst, f.innen->befehle, f.label, uri ? uri : "", text,
       [weg](std::expected<std::string, std::string> e) { Rueckweg::senden(weg, std::move(e)); });
   return TRUE;
 }
 
 }  // namespace
 
-GPtr<WebKitUserContentManager> inhalte_bauen(Anwendung::Innen& innen, const std::string& label,
-                                             const std::string& init_skript) {
+GPtr<WebKitUserContentManager> inhalte_bauen(const std::string& init_skript) {
   GPtr<WebKitUserContentManager> inhalte(webkit_user_content_manager_new());
 
   const std::vector<std::string> muster = erlaubte_muster();
@@ -121,18 +103,16 @@ GPtr<WebKitUserContentManager> inhalte_bauen(Anwendung::Innen& innen, const std:
     webkit_user_script_unref(s);
   };
   // Order matters: the page API exists before the bridge script runs.
-  skript(eingebettet::tuer, welt, liste.data());
+  skript(eingebettet::tuer, vorposten::tuer_welt, liste.data());
   skript(eingebettet::seiten_api, nullptr, liste.data());
   skript(eingebettet::oeffner_klick, nullptr, liste.data());
   skript(init_skript, nullptr, nullptr);
 
-  webkit_user_content_manager_register_script_message_handler_with_reply(inhalte.get(), kanal,
-                                                                         welt);
-  const std::string signal = std::string("script-message-with-reply-received::") + kanal;
-  g_signal_connect_data(
-      inhalte.get(), signal.c_str(), G_CALLBACK(nachricht), new Aufruf{&innen, label},
-      [](gpointer d, GClosure*) { delete static_cast<Aufruf*>(d); }, GConnectFlags(0));
   return inhalte;
+}
+
+void tuer_verbinden(Fenster& f) {
+  g_signal_connect(f.ansicht, "user-message-received", G_CALLBACK(aufruf_empfangen), &f);
 }
 
 }  // namespace orvel::host::gtk

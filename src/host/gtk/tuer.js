@@ -2,8 +2,8 @@
    the one place from which a page's call reaches the shell. */
 (function () {
   'use strict';
-  var kanal = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.orvel;
-  if (!kanal) return;
+  var bote = window.orvelBote;
+  if (typeof bote !== 'function') return;
 
   function antworten(id, ergebnis) {
     ergebnis.id = id;
@@ -15,7 +15,9 @@
     try { m = JSON.parse(e.detail); } catch (x) { return; }
     if (!m || typeof m.id !== 'number' || typeof m.cmd !== 'string') return;
     var args = m.args === undefined ? null : m.args;
-    kanal.postMessage(JSON.stringify({ cmd: m.cmd, args: JSON.stringify(args) })).then(function (text) {
+    new Promise(function (erfuellen, ablehnen) {
+      bote(JSON.stringify({ cmd: m.cmd, args: JSON.stringify(args) }), erfuellen, ablehnen);
+    }).then(function (text) {
       antworten(m.id, JSON.parse(text));
     }, function (fehler) {
       antworten(m.id, { ok: false, fehler: fehler && fehler.message ? fehler.message : String(fehler) });

@@ -1,6 +1,7 @@
-// Runs inside the engine's web processes. It stops a main-frame request the
-// window may not show before it leaves, and tells the window about every
-// main-frame request it sees.
+// Runs inside the engine's web processes. It carries the door's calls to the
+// window (bote.cpp). It stops a main-frame request the window may not show
+// before it leaves, and tells the window about every main-frame request it
+// sees.
 //
 // The engine's navigation decision in the window's process does not say
 // which frame navigates, and its response decision comes after the request
@@ -18,6 +19,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "host/gtk/webprozess/bote.h"
 #include "host/gtk/webprozess/vorposten_nachricht.h"
 #include "regeln/regeln.h"
 
@@ -53,4 +55,5 @@ void seite_erstellt(WebKitWebExtension*, WebKitWebPage* seite, gpointer) {
 
 extern "C" G_MODULE_EXPORT void webkit_web_extension_initialize(WebKitWebExtension* erweiterung) {
   g_signal_connect(erweiterung, "page-created", G_CALLBACK(seite_erstellt), nullptr);
+  orvel::vorposten::bote_einrichten(erweiterung);
 }
