@@ -1,6 +1,7 @@
 // The UI thread's longest stall while an update check and a 100 MiB download
 // run on workers, each downloaded piece sending its progress text to the page
-// the way the shell does (a script evaluation handed to the UI thread).
+// the way the shell does (a script evaluation handed to the UI thread, the
+// workers below the window's priority).
 //   ui-stau <download-url> <manifest-url> <ca-file>     (under Xvfb)
 #include <webkit2/webkit2.h>
 
@@ -12,6 +13,7 @@
 #include <sstream>
 #include <thread>
 
+#include "host/gtk/hintergrund.h"
 #include "host/gtk/ui_thread.h"
 #include "updater/http.h"
 
@@ -70,7 +72,8 @@ int main(int argc, char** argv) {
                             nullptr);
   gtk_widget_show_all(fenster);
 
-  std::thread([&] {
+  // Started the way the shell starts its update work.
+  orvel::host::gtk::im_hintergrund([&] {
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     misst = true;
     std::uint64_t summe = 0;
@@ -87,12 +90,12 @@ int main(int argc, char** argv) {
           }
         });
     --laufend;
-  }).detach();
-  std::thread([&] {
+  });
+  orvel::host::gtk::im_hintergrund([&] {
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     orvel::updater::http_get(argv[2], "application/json", o, 1 << 20);
     --laufend;
-  }).detach();
+  });
 
   letzter = Uhr::now();
   g_timeout_add(5, takt, nullptr);

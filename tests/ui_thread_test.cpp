@@ -2,9 +2,15 @@
 
 #include <glib.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <future>
 #include <thread>
 #include <vector>
+
+#include "host/gtk/hintergrund.h"
 
 namespace orvel::host::gtk {
 namespace {
@@ -36,6 +42,16 @@ TEST(UiThread, GewoehnlicheArbeitLaeuftGanzUndInReihenfolge) {
   for (int i = 0; i < 3; ++i) im_ui_thread([&gelaufen, i] { gelaufen.push_back(i); });
   ui_thread_leeren();
   EXPECT_EQ(gelaufen, (std::vector<int>{0, 1, 2}));
+}
+
+// Update work yields to the window, and only its own thread does.
+TEST(Hintergrund, LaeuftUnterDemFenster) {
+  const int fenster = getpriority(PRIO_PROCESS, static_cast<id_t>(gettid()));
+  std::promise<int> gemessen;
+  ASSERT_TRUE(im_hintergrund(
+      [&gemessen] { gemessen.set_value(getpriority(PRIO_PROCESS, static_cast<id_t>(gettid()))); }));
+  EXPECT_EQ(gemessen.get_future().get(), std::min(fenster + 10, 19));
+  EXPECT_EQ(getpriority(PRIO_PROCESS, static_cast<id_t>(gettid())), fenster);
 }
 
 }  // namespace

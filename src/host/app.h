@@ -86,8 +86,9 @@ class App {
     skript_ausfuehren(label, std::move(skript));
   }
 
-  // Runs `aufgabe` on a worker thread of its own, detached; it may use this
-  // handle for as long as the process lives. The error is the system's text
+  // Runs `aufgabe` on a worker thread of its own, detached, below the
+  // window's CPU priority; it may use this handle for as long as the process
+  // lives. The error is the system's text
   // when no thread could be started.
   virtual std::expected<void, std::string> aufgabe_starten(std::function<void()> aufgabe) = 0;
 

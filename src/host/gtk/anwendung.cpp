@@ -9,10 +9,10 @@
 #include <climits>
 #include <cstdlib>
 #include <future>
-#include <thread>
 
 #include "host/datei.h"
 #include "host/eigene_seiten.h"
+#include "host/gtk/hintergrund.h"
 #include "host/gtk/innen.h"
 #include "host/gtk/ui_thread.h"
 #include "host/xdg_ordner.h"
@@ -285,12 +285,7 @@ void Anwendung::status_ausfuehren(std::string_view label, std::string skript) {
 namespace orvel::host::gtk {
 
 std::expected<void, std::string> Anwendung::aufgabe_starten(std::function<void()> aufgabe) {
-  try {
-    std::thread(std::move(aufgabe)).detach();
-  } catch (const std::system_error& fehler) {
-    return std::unexpected(std::string(fehler.what()));
-  }
-  return {};
+  return im_hintergrund(std::move(aufgabe));
 }
 
 std::filesystem::path Anwendung::programm_datei() const { return innen_->programm; }

@@ -96,7 +96,12 @@ void Anwendung::status_ausfuehren(std::string_view label, std::string skript) {
 
 std::expected<void, std::string> Anwendung::aufgabe_starten(std::function<void()> aufgabe) {
   try {
-    std::thread(std::move(aufgabe)).detach();
+    std::thread([aufgabe = std::move(aufgabe)] {
+      // Below the window's priority: an update check or a download on a busy
+      // machine waits for the UI thread, not the other way round.
+      SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_BELOW_NORMAL);
+      aufgabe();
+    }).detach();
   } catch (const std::system_error& fehler) {
     return std::unexpected(systemfehler(fehler.code()));
   }
