@@ -1,8 +1,10 @@
-// The hand-over payload of a second start and the window geometry file.
+// The hand-over payload of a second start, the window geometry file, the
+// built-in pages and the status slot.
 #include <gtest/gtest.h>
 
 #include "host/eigene_seiten.h"
 #include "host/fensterzustand.h"
+#include "host/neueste_ablage.h"
 #include "host/uebergabe.h"
 
 namespace orvel::host {
@@ -117,6 +119,19 @@ TEST(EigeneSeiten, VorverbindungNurZumUrsprung) {
         "https://[::1]/", "https://acme.orvel.de, <https://evil.example>", "orvel://localhost/",
         "https://acme.orvel.de\r\nSet-Cookie: x=1"})
     EXPECT_EQ(vorverbindungs_kopf(nein), "") << nein;
+}
+
+// The host posts to its UI thread only when ablegen says so, and that one
+// fetch runs the newest text: however many came in between, one post each.
+TEST(NeuesteAblage, NurDieNeuesteWartet) {
+  NeuesteAblage<std::string> ablage;
+  EXPECT_EQ(ablage.abholen(), std::nullopt);
+  EXPECT_TRUE(ablage.ablegen("1 %"));
+  EXPECT_FALSE(ablage.ablegen("2 %"));
+  EXPECT_FALSE(ablage.ablegen("3 %"));
+  EXPECT_EQ(ablage.abholen(), "3 %");
+  EXPECT_EQ(ablage.abholen(), std::nullopt);
+  EXPECT_TRUE(ablage.ablegen("4 %"));
 }
 
 }  // namespace

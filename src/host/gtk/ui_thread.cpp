@@ -16,19 +16,9 @@ void im_ui_thread(std::function<void()> arbeit) {
 }
 
 void Neueste::im_ui_thread(std::function<void()> arbeit) {
-  {
-    std::lock_guard sperre(mutex_);
-    const bool unterwegs = static_cast<bool>(wartend_);
-    wartend_ = std::move(arbeit);
-    if (unterwegs) return;
-  }
+  if (!ablage_.ablegen(std::move(arbeit))) return;
   gtk::im_ui_thread([this] {
-    std::function<void()> jetzt;
-    {
-      std::lock_guard sperre(mutex_);
-      jetzt.swap(wartend_);
-    }
-    jetzt();
+    if (auto jetzt = ablage_.abholen()) (*jetzt)();
   });
 }
 

@@ -2,7 +2,8 @@
 #pragma once
 
 #include <functional>
-#include <mutex>
+
+#include "host/neueste_ablage.h"
 
 namespace orvel::host::gtk {
 
@@ -12,15 +13,13 @@ namespace orvel::host::gtk {
 void im_ui_thread(std::function<void()> arbeit);
 
 // Work of which only the newest counts (a progress text): handed in while
-// older work still waits for the UI thread, it takes that one's place, so
-// they never queue up there however fast they come.
+// older work still waits for the UI thread, it takes that one's place.
 class Neueste {
  public:
   void im_ui_thread(std::function<void()> arbeit);
 
  private:
-  std::mutex mutex_;
-  std::function<void()> wartend_;
+  NeuesteAblage<std::function<void()>> ablage_;
 };
 
 }  // namespace orvel::host::gtk

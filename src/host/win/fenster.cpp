@@ -11,13 +11,12 @@
 #include <seiten_api_win.h>
 #include <startseite.h>
 
-#include <mutex>
 #include <nlohmann/json.hpp>
-#include <optional>
 #include <utility>
 
 #include "host/datei.h"
 #include "host/eigene_seiten.h"
+#include "host/neueste_ablage.h"
 #include "host/win/geometrie.h"
 #include "host/win/griff.h"
 #include "host/win/rueckruf.h"
@@ -93,8 +92,7 @@ struct Fenster::Innen {
   // The Link header the start page is served with, once (see plan.vorverbinden).
   std::string vorverbindung;
   // The newest status script not yet run; a message is on its way while set.
-  std::mutex status_mutex;
-  std::optional<std::string> status_wartend;
+  NeuesteAblage<std::string> status;
 
   void fatal(std::string_view text) {
     start_fehler_melden(text);
@@ -156,12 +154,8 @@ LRESULT CALLBACK fensterprozedur(HWND hwnd, UINT nachricht, WPARAM w, LPARAM l) 
       return 0;
     }
     case status_nachricht: {
-      std::optional<std::string> text;
-      if (innen) {
-        std::lock_guard sperre(innen->status_mutex);
-        text.swap(innen->status_wartend);
-      }
-      if (text) innen->skript(*text);
+      if (innen)
+        if (auto text = innen->status.abholen()) innen->skript(*text);
       return 0;
     }
     case antwort_nachricht: {
@@ -413,16 +407,9 @@ void Fenster::skript_ausfuehren(std::string skript) {
 }
 
 void Fenster::status_ausfuehren(std::string skript) {
-  {
-    std::lock_guard sperre(innen_->status_mutex);
-    const bool unterwegs = innen_->status_wartend.has_value();
-    innen_->status_wartend = std::move(skript);
-    if (unterwegs) return;
-  }
-  if (!PostMessageW(innen_->hwnd, status_nachricht, 0, 0)) {
-    std::lock_guard sperre(innen_->status_mutex);
-    innen_->status_wartend.reset();
-  }
+  if (innen_->status.ablegen(std::move(skript)) &&
+      !PostMessageW(innen_->hwnd, status_nachricht, 0, 0))
+    innen_->status.abholen();
 }
 
 std::expected<std::unique_ptr<Fenster>, std::string> Fenster::bauen(
