@@ -66,7 +66,12 @@ class Fenster(unittest.TestCase):
         self.p.firma_setzen(f"https://beta.{BASIS}")
         self.p.starten()
         self.geladen("beta")
-        self.assertIn(f"navigation https://beta.{BASIS}/", self.p.log_zeilen())
+        # The window connects to the remembered host before the start page
+        # runs, but nothing is asked of it before the probe.
+        pfade = [e["pfad"] for e in self.dashboard_anfragen()]
+        self.assertEqual(pfade[:2], ["/api/version?desktop=1", "/"])
+        self.assertEqual(self.p.log_zeilen().count(f"navigation https://beta.{BASIS}/"), 1)
+        warten(lambda: self.p.zuletzt_fertig() == f"https://beta.{BASIS}/", was="Dashboard fertig")
 
     def test_ohne_verbindung_und_erneut(self):
         self.p.firma_setzen(f"https://acme.{BASIS}")

@@ -49,16 +49,20 @@ std::string eigene_programm_datei() {
   return std::string(pfad, static_cast<size_t>(n));
 }
 
-// Name lookup for the dashboard the start page will probe first, and the
-// connection itself once the page is served (its Link header).
-void vorverbinden(Anwendung::Innen& innen, const std::string& url) {
-  innen.vorverbindung = vorverbindungs_kopf(url);
-  if (innen.vorverbindung.empty()) return;
-  if (GUri* teile = g_uri_parse(url.c_str(), G_URI_FLAGS_NONE, nullptr)) {
-    if (const char* name = g_uri_get_host(teile))
-      webkit_web_context_prefetch_dns(innen.kontext.get(), name);
-    g_uri_unref(teile);
-  }
+// A connection to the dashboard the start page will probe first, open before
+// the page asks. The engine opens one to an https page's host the moment the
+// window asks to load that page, while the web process is still starting;
+// the page's own hint (its Link header) comes only once that process runs,
+// which put the name lookup, the trust store and the handshake on the way to
+// the probe. So the window asks for the dashboard first and for the start
+// page right after: the second load replaces the first, and the guard
+// refuses the first should it still come up for decision (wache.cpp), so no
+// request reaches the dashboard before the probe.
+void vorverbinden(Fenster& f, const std::string& url) {
+  f.innen->vorverbindung = vorverbindungs_kopf(url);
+  if (f.innen->vorverbindung.empty()) return;
+  f.vorlauf = true;
+  webkit_web_view_load_uri(f.ansicht, url.c_str());
 }
 
 }  // namespace
@@ -242,9 +246,9 @@ std::expected<void, std::string> Anwendung::fenster_bauen(const FensterBauplan& 
   f.plan = plan;
   signale_verbinden(f);
   tuer_verbinden(f);
-  vorverbinden(*innen_, plan.vorverbinden);
   // The web process starts with the first load; the rest of the window is
   // built while it does.
+  vorverbinden(f, plan.vorverbinden);
   webkit_web_view_load_uri(ansicht, plan.inhalt.c_str());
   symbole_setzen(GTK_WINDOW(fenster));
   geometrie_verbinden(f);

@@ -39,6 +39,9 @@ struct Fenster {
   bool start_gemeldet = false;
   std::string fehl_uri;
   std::string abgelehnt_uri;
+  // A load asked for only so the engine connects early (anwendung.cpp): the
+  // window's first navigation decision, unless it is the start page's.
+  bool vorlauf = false;
   // Geometry: the last position from configure events (a hidden window
   // reports a stale one), the window state, and whether a stored state is
   // being applied.

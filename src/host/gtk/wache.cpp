@@ -15,7 +15,9 @@
 // New-window requests load only a company page or a built-in page here;
 // web, mail and phone addresses go out, anything else is dropped.
 #include <cstring>
+#include <utility>
 
+#include "host/eigene_seiten.h"
 #include "host/gtk/innen.h"
 #include "host/gtk/webprozess/vorposten_nachricht.h"
 
@@ -105,6 +107,10 @@ gboolean entscheiden(WebKitWebView*, WebKitPolicyDecision* entscheidung,
     case WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION: {
       const std::string uri = request_uri(webkit_navigation_policy_decision_get_navigation_action(
           WEBKIT_NAVIGATION_POLICY_DECISION(entscheidung)));
+      if (std::exchange(f.vorlauf, false) && !ist_startseite(uri)) {
+        webkit_policy_decision_ignore(entscheidung);
+        return TRUE;
+      }
       if (f.plan.darf_zeigen(uri) || ist_web(uri) || ist_rahmenstoff(uri)) return FALSE;
       f.plan.navigation(uri);
       webkit_policy_decision_ignore(entscheidung);
