@@ -405,6 +405,10 @@ class Seiten(http.server.BaseHTTPRequestHandler):
         label = host[: -len(BASIS) - 1]
         if pfad == "/api/version" and label == "fehler":
             return self.senden(500, "kaputt", "text/plain; charset=utf-8")
+        if pfad == "/api/version" and label == "stau":
+            # A dashboard whose probe stalls: the start page keeps connecting.
+            time.sleep(30)
+            return
         if pfad == "/pruefung":
             return self.senden(200, PRUEFUNG)
         if pfad == "/angriff":

@@ -73,6 +73,26 @@ class Fenster(unittest.TestCase):
         self.assertEqual(self.p.log_zeilen().count(f"navigation https://beta.{BASIS}/"), 1)
         warten(lambda: self.p.zuletzt_fertig() == f"https://beta.{BASIS}/", was="Dashboard fertig")
 
+    def test_der_kreisel_dreht_sich_waehrend_der_probe_haengt(self):
+        self.p.firma_setzen(f"https://stau.{BASIS}")
+        self.p.starten()
+        self.startseite_fertig()
+        time.sleep(0.5)  # the card has faded in
+        bilder = []
+        for i in range(3):
+            bilder.append(self.p.bildschirmfoto(os.path.join(self.p.tmp, f"kreisel{i}.png")))
+            time.sleep(0.13)
+        # Only the spinner moves: some pixels change between the shots, and
+        # few (it is 18 px wide), so the window repaints what changed and
+        # nothing else.
+        for a, b in zip(bilder, bilder[1:]):
+            r = subprocess.run(["compare", "-metric", "AE", a, b, "null:"], capture_output=True, text=True)
+            anders = int(float(r.stderr.split()[0]))
+            self.assertGreater(anders, 20, "der Kreisel steht")
+            self.assertLess(anders, 400, "mehr als der Kreisel hat sich geändert")
+        self.foto("startseite-verbinden")
+        self.assertEqual([e["pfad"] for e in self.dashboard_anfragen()], ["/api/version?desktop=1"])
+
     def test_ohne_verbindung_und_erneut(self):
         self.p.firma_setzen(f"https://acme.{BASIS}")
         self.p.server_stoppen()

@@ -49,6 +49,23 @@ std::string eigene_programm_datei() {
   return std::string(pfad, static_cast<size_t>(n));
 }
 
+// With software GL (a virtual machine, a remote desktop session) the engine
+// composites the whole window for every frame: the start page's spinner alone
+// kept both cores of a small machine busy (3.9 CPU seconds in 3 s under
+// Xvfb), and the probe and the dashboard's first request waited behind it.
+// Composited only where something changed, it is 0.6 CPU seconds. The look is
+// the same.
+void nur_geaendertes_zusammensetzen(WebKitWebView* ansicht) {
+  WebKitFeatureList* liste = webkit_settings_get_all_features();
+  for (gsize i = 0; i < webkit_feature_list_get_length(liste); ++i) {
+    WebKitFeature* merkmal = webkit_feature_list_get(liste, i);
+    if (std::string_view(webkit_feature_get_identifier(merkmal)) ==
+        "UseDamagingInformationForCompositing")
+      webkit_settings_set_feature_enabled(webkit_web_view_get_settings(ansicht), merkmal, TRUE);
+  }
+  webkit_feature_list_unref(liste);
+}
+
 // A connection to the dashboard the start page will probe first, open before
 // the page asks. The engine opens one to an https page's host the moment the
 // window asks to load that page, while the web process is still starting;
@@ -221,6 +238,7 @@ std::expected<void, std::string> Anwendung::fenster_bauen(const FensterBauplan& 
   auto* ansicht =
       WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", innen_->kontext.get(),
                                    "user-content-manager", inhalte.get(), nullptr));
+  nur_geaendertes_zusammensetzen(ansicht);
   GtkWidget* fenster = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_title(GTK_WINDOW(fenster), plan.titel.c_str());
   gtk_window_set_default_size(GTK_WINDOW(fenster), plan.breite, plan.hoehe);
