@@ -19,6 +19,10 @@ does with the same certificate (on both starts, as the shell does).
   the first start's page is painted. Goal <= 1.03. Also 14 s after it, when
   the shell's first update check (10 s after its start, with no dashboard
   shown) has run.
+- CPU while connecting: the shell alone, with a remembered dashboard whose
+  probe stalls (the demo's "stau"), so the start page shows its spinner:
+  CPU seconds of its process tree over 3 s. On software GL (as under Xvfb)
+  this is what the page's animations cost.
 
 Each side runs from a home folder of its own, warmed by one round that is
 not counted; the order of the sides alternates every round. Reported: median
@@ -97,6 +101,39 @@ def lauf(befehl, env, marke, poller, speicher=()):
             p.wait()
 
 
+def cpu_sekunden(pids):
+    summe = 0
+    for pid in pids:
+        try:
+            with open(f"/proc/{pid}/stat") as f:
+                felder = f.read().rsplit(")", 1)[1].split()
+            summe += int(felder[11]) + int(felder[12])  # utime, stime
+        except (OSError, IndexError, ValueError):
+            pass
+    return summe / os.sysconf("SC_CLK_TCK")
+
+
+def cpu_beim_verbinden(huelle, env, heim, runden=3):
+    werte = []
+    for _ in range(runden):
+        firma(heim, "https://stau.dashboard.localhost/")
+        p = subprocess.Popen([huelle], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        try:
+            time.sleep(2)  # started, page shown, card faded in
+            vorher = cpu_sekunden(baum(p.pid))
+            time.sleep(3)
+            werte.append(cpu_sekunden(baum(p.pid)) - vorher)
+        finally:
+            for k in reversed(baum(p.pid)):
+                try:
+                    os.kill(k, signal.SIGTERM)
+                except OSError:
+                    pass
+            p.wait(10)
+    print(f"CPU beim Verbinden (3 s, Probe hängt): Hülle {statistics.median(werte):.2f} s "
+          f"({min(werte):.2f}–{max(werte):.2f})", flush=True)
+
+
 def umgebung(home, port):
     env = dict(os.environ, HOME=home, XDG_RUNTIME_DIR=os.path.join(home, "run"), LANG="C.UTF-8",
                https_proxy=f"http://127.0.0.1:{port}", http_proxy=f"http://127.0.0.1:{port}", no_proxy="")
@@ -164,6 +201,7 @@ def main():
                 bericht(f"Speicher nach {sekunden} s (RSS des Prozessbaums)",
                         [w[1][i] for w in werte["huelle"]], [w[1][i] for w in werte["nackt"]],
                         "1.03" if i == 0 else "-", "MiB", 1 / 2**20)
+        cpu_beim_verbinden(huelle, env["huelle"], heim["huelle"])
     finally:
         server.terminate()
         server.wait()
