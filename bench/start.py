@@ -89,16 +89,20 @@ def lauf(befehl, env, marke, poller, speicher=()):
             mengen.append(sum(rss(k) for k in baum(p.pid)))
         return dauer, mengen
     finally:
-        for k in reversed(baum(p.pid)):
-            try:
-                os.kill(k, signal.SIGTERM)
-            except OSError:
-                pass
+        beenden(p)
+
+
+def beenden(p):
+    for k in reversed(baum(p.pid)):
         try:
-            p.wait(10)
-        except subprocess.TimeoutExpired:
-            p.kill()
-            p.wait()
+            os.kill(k, signal.SIGTERM)
+        except OSError:
+            pass
+    try:
+        p.wait(10)
+    except subprocess.TimeoutExpired:
+        p.kill()
+        p.wait()
 
 
 def cpu_sekunden(pids):
@@ -124,12 +128,7 @@ def cpu_beim_verbinden(huelle, env, heim, runden=3):
             time.sleep(3)
             werte.append(cpu_sekunden(baum(p.pid)) - vorher)
         finally:
-            for k in reversed(baum(p.pid)):
-                try:
-                    os.kill(k, signal.SIGTERM)
-                except OSError:
-                    pass
-            p.wait(10)
+            beenden(p)
     print(f"CPU beim Verbinden (3 s, Probe hängt): Hülle {statistics.median(werte):.2f} s "
           f"({min(werte):.2f}–{max(werte):.2f})", flush=True)
 
