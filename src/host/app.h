@@ -88,8 +88,7 @@ class App {
 
   // Runs `aufgabe` on a worker thread of its own, detached, below the
   // window's CPU priority; it may use this handle for as long as the process
-  // lives. The error is the system's text
-  // when no thread could be started.
+  // lives. The error is the system's text when no thread could be started.
   virtual std::expected<void, std::string> aufgabe_starten(std::function<void()> aufgabe) = 0;
 
   // The program file and the arguments the process was started with

@@ -82,9 +82,9 @@ class Fenster(unittest.TestCase):
         for i in range(3):
             bilder.append(self.p.bildschirmfoto(os.path.join(self.p.tmp, f"kreisel{i}.png")))
             time.sleep(0.13)
-        # Only the spinner moves: some pixels change between the shots, and
-        # few (it is 18 px wide), so the window repaints what changed and
-        # nothing else.
+        # Only the spinner moves: some pixels change between the shots (the
+        # window keeps repainting), and few (it is 18 px wide: nothing else
+        # on screen changes, no stale or torn region).
         for a, b in zip(bilder, bilder[1:]):
             r = subprocess.run(["compare", "-metric", "AE", a, b, "null:"], capture_output=True, text=True)
             anders = int(float(r.stderr.split()[0]))
