@@ -25,6 +25,10 @@ done
 echo "== Tests (windows, unter wine)"
 (
   source scripts/wine_umgebung.sh
+  # One wineserver for the whole run: one that exits between two tests can
+  # take a starting test's connection down with it ("Connection reset by
+  # peer"). The tests that need a fresh one still make their own.
+  wineserver -p
   ctest --test-dir build/windows --output-on-failure -j2
   wineserver -k || true
 )
