@@ -28,7 +28,11 @@ echo "== Tests (windows, unter wine)"
   # One wineserver for the whole run: one that exits between two tests can
   # take a starting test's connection down with it ("Connection reset by
   # peer"). The tests that need a fresh one still make their own.
-  wineserver -p
+  trap 'wineserver -k 2>/dev/null || true' EXIT
+  wineserver -p </dev/null >/dev/null 2>&1
+  # The prefix's service processes live as long as that server and inherit
+  # the output of whatever wine program starts them; started here, they hold
+  # no pipe of ctest's (its test discovery waits for its pipe to close).
+  wine cmd /c exit </dev/null >/dev/null 2>&1
   ctest --test-dir build/windows --output-on-failure -j2
-  wineserver -k || true
 )
