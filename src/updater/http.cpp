@@ -1,15 +1,16 @@
 #include "updater/http.h"
 
-#include <curl/curl.h>
-
 #include <charconv>
 #include <memory>
 #include <mutex>
+
+#include "updater/bibliotheken.h"
 
 namespace orvel::updater {
 namespace {
 
 struct Lauf {
+  const Curl* api = nullptr;
   CURL* curl = nullptr;
   HttpAntwort antwort;
   std::uint64_t hoechstens = 0;
@@ -51,7 +52,7 @@ size_t koerper(char* daten, size_t groesse, size_t anzahl, void* nutzer) {
   const size_t n = groesse * anzahl;
   // The body of a refused request is neither kept nor counted as progress.
   long status = 0;
-  curl_easy_getinfo(lauf.curl, CURLINFO_RESPONSE_CODE, &status);
+  lauf.api->easy_getinfo(lauf.curl, CURLINFO_RESPONSE_CODE, &status);
   if (status < 200 || status > 299) return n;
   // Refused at its first piece when it announces too much, else as soon as
   // it has sent too much: an endless body costs no more than the limit.
@@ -73,9 +74,9 @@ size_t koerper(char* daten, size_t groesse, size_t anzahl, void* nutzer) {
   return n;
 }
 
-void einmal_initialisieren() {
+void einmal_initialisieren(const Curl& api) {
   static std::once_flag einmal;
-  std::call_once(einmal, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+  std::call_once(einmal, [&api] { api.global_init(CURL_GLOBAL_DEFAULT); });
 }
 
 }  // namespace
@@ -181,61 +182,63 @@ std::expected<HttpAntwort, std::string> holen(const std::string& url, std::strin
                                               const HttpOptionen& optionen,
                                               std::uint64_t hoechstens, const Ablage* ablage,
                                               const Stueck& stueck) {
-  einmal_initialisieren();
-  std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), curl_easy_cleanup);
+  const auto geladen = updater::curl();
+  if (!geladen) return std::unexpected("failed to load the HTTP client: " + geladen.error());
+  const Curl& api = **geladen;
+  einmal_initialisieren(api);
+  std::unique_ptr<CURL, decltype(api.easy_cleanup)> curl(api.easy_init(), api.easy_cleanup);
   if (!curl) return std::unexpected("failed to initialise the HTTP client");
   CURL* c = curl.get();
 
   Lauf lauf;
+  lauf.api = &api;
   lauf.curl = c;
   lauf.hoechstens = hoechstens;
   lauf.ablage = ablage;
   lauf.stueck = &stueck;
   char fehler[CURL_ERROR_SIZE] = {};
   const std::string accept_kopf = "Accept: " + std::string(accept);
-  std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> koepfe(
-      curl_slist_append(nullptr, accept_kopf.c_str()), curl_slist_free_all);
+  std::unique_ptr<curl_slist, decltype(api.slist_free_all)> koepfe(
+      api.slist_append(nullptr, accept_kopf.c_str()), api.slist_free_all);
 
-  curl_easy_setopt(c, CURLOPT_URL, url.c_str());
-  curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "https");
-  curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "https");
-  curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
-  curl_easy_setopt(c, CURLOPT_MAXREDIRS, 10L);
-  curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
-  curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
-  curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+  api.easy_setopt(c, CURLOPT_URL, url.c_str());
+  api.easy_setopt(c, CURLOPT_PROTOCOLS_STR, "https");
+  api.easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "https");
+  api.easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
+  api.easy_setopt(c, CURLOPT_MAXREDIRS, 10L);
+  api.easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
+  api.easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
+  api.easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
   const long still = static_cast<long>(optionen.stillstand.count());
-  curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, still);
-  curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
-  curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, still);
+  api.easy_setopt(c, CURLOPT_CONNECTTIMEOUT, still);
+  api.easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
+  api.easy_setopt(c, CURLOPT_LOW_SPEED_TIME, still);
   // Larger pieces: fewer progress calls, each of which costs a page update.
-  curl_easy_setopt(c, CURLOPT_BUFFERSIZE, 1024L * 1024);
-  curl_easy_setopt(c, CURLOPT_HTTPHEADER, koepfe.get());
-  curl_easy_setopt(c, CURLOPT_USERAGENT, optionen.user_agent.c_str());
-  curl_easy_setopt(c, CURLOPT_ERRORBUFFER, fehler);
-  curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, kopf);
-  curl_easy_setopt(c, CURLOPT_HEADERDATA, &lauf);
-  curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, koerper);
-  curl_easy_setopt(c, CURLOPT_WRITEDATA, &lauf);
+  api.easy_setopt(c, CURLOPT_BUFFERSIZE, 1024L * 1024);
+  api.easy_setopt(c, CURLOPT_HTTPHEADER, koepfe.get());
+  api.easy_setopt(c, CURLOPT_USERAGENT, optionen.user_agent.c_str());
+  api.easy_setopt(c, CURLOPT_ERRORBUFFER, fehler);
+  api.easy_setopt(c, CURLOPT_HEADERFUNCTION, kopf);
+  api.easy_setopt(c, CURLOPT_HEADERDATA, &lauf);
+  api.easy_setopt(c, CURLOPT_WRITEFUNCTION, koerper);
+  api.easy_setopt(c, CURLOPT_WRITEDATA, &lauf);
   curl_blob ca{};
   if (!optionen.ca_pem.empty()) {
     ca.data = const_cast<char*>(optionen.ca_pem.data());
     ca.len = optionen.ca_pem.size();
     ca.flags = CURL_BLOB_COPY;
-    curl_easy_setopt(c, CURLOPT_CAINFO_BLOB, &ca);
+    api.easy_setopt(c, CURLOPT_CAINFO_BLOB, &ca);
   }
 
-  const CURLcode ergebnis = curl_easy_perform(c);
+  const CURLcode ergebnis = api.easy_perform(c);
   if (ergebnis != CURLE_OK) {
     // Partial bytes of a failed transfer are never used.
-    std::string grund = lauf.fehler ? *lauf.fehler
-                        : *fehler   ? fehler
-                                    : curl_easy_strerror(ergebnis);
+    std::string grund = lauf.fehler ? *lauf.fehler : *fehler ? fehler : api.easy_strerror(ergebnis);
     if (ergebnis == CURLE_OPERATION_TIMEDOUT)
       grund = "the server sent nothing for " + std::to_string(still) + " seconds";
     return std::unexpected("error sending request for url (" + url + "): " + grund);
   }
-  curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &lauf.antwort.status);
+  api.easy_getinfo(c, CURLINFO_RESPONSE_CODE, &lauf.antwort.status);
   return std::move(lauf.antwort);
 }
 

@@ -1,10 +1,10 @@
 #include "updater/installer.h"
 
-#include <zip.h>
-
 #include <algorithm>
 #include <cstring>
 #include <memory>
+
+#include "updater/bibliotheken.h"
 
 namespace orvel::updater {
 namespace {
@@ -31,28 +31,31 @@ std::string klein(std::string_view s) {
 }
 
 std::expected<Installer, std::string> aus_zip(std::span<const std::byte> daten) {
+  const auto geladen = updater::zip();
+  if (!geladen) return std::unexpected("failed to load the zip reader: " + geladen.error());
+  const Zip& z = **geladen;
   zip_error_t fehler;
-  zip_error_init(&fehler);
-  zip_source_t* quelle = zip_source_buffer_create(daten.data(), daten.size(), 0, &fehler);
+  z.error_init(&fehler);
+  zip_source_t* quelle = z.source_buffer_create(daten.data(), daten.size(), 0, &fehler);
   if (!quelle) {
-    std::string text = zip_error_strerror(&fehler);
-    zip_error_fini(&fehler);
+    std::string text = z.error_strerror(&fehler);
+    z.error_fini(&fehler);
     return std::unexpected(text);
   }
-  zip_t* archiv = zip_open_from_source(quelle, ZIP_RDONLY, &fehler);
+  zip_t* archiv = z.open_from_source(quelle, ZIP_RDONLY, &fehler);
   if (!archiv) {
-    std::string text = zip_error_strerror(&fehler);
-    zip_source_free(quelle);
-    zip_error_fini(&fehler);
+    std::string text = z.error_strerror(&fehler);
+    z.source_free(quelle);
+    z.error_fini(&fehler);
     return std::unexpected(text);
   }
-  zip_error_fini(&fehler);
-  std::unique_ptr<zip_t, decltype(&zip_discard)> schliessen(archiv, zip_discard);
+  z.error_fini(&fehler);
+  std::unique_ptr<zip_t, decltype(z.discard)> schliessen(archiv, z.discard);
 
-  const zip_int64_t anzahl = zip_get_num_entries(archiv, 0);
+  const zip_int64_t anzahl = z.get_num_entries(archiv, 0);
   for (zip_int64_t i = 0; i < anzahl; ++i) {
     zip_stat_t info;
-    if (zip_stat_index(archiv, static_cast<zip_uint64_t>(i), 0, &info) != 0 || !info.name) continue;
+    if (z.stat_index(archiv, static_cast<zip_uint64_t>(i), 0, &info) != 0 || !info.name) continue;
     const std::string name = klein(info.name);
     Art art;
     if (name.ends_with(".exe"))
@@ -61,16 +64,16 @@ std::expected<Installer, std::string> aus_zip(std::span<const std::byte> daten) 
       art = Art::paket;
     else
       continue;
-    std::unique_ptr<zip_file_t, decltype(&zip_fclose)> datei(
-        zip_fopen_index(archiv, static_cast<zip_uint64_t>(i), 0), zip_fclose);
-    if (!datei) return std::unexpected(zip_strerror(archiv));
+    std::unique_ptr<zip_file_t, decltype(z.fclose)> datei(
+        z.fopen_index(archiv, static_cast<zip_uint64_t>(i), 0), z.fclose);
+    if (!datei) return std::unexpected(z.strerror(archiv));
     Installer installer{
         art, art == Art::setup ? ".exe" : ".msi", std::vector<std::byte>(info.size), {}};
     zip_uint64_t gelesen = 0;
     while (gelesen < info.size) {
       const zip_int64_t n =
-          zip_fread(datei.get(), installer.entpackt.data() + gelesen, info.size - gelesen);
-      if (n <= 0) return std::unexpected(zip_file_strerror(datei.get()));
+          z.fread(datei.get(), installer.entpackt.data() + gelesen, info.size - gelesen);
+      if (n <= 0) return std::unexpected(z.file_strerror(datei.get()));
       gelesen += static_cast<zip_uint64_t>(n);
     }
     // A vector keeps its buffer when moved, so the view stays valid.
