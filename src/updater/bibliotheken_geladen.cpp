@@ -46,16 +46,19 @@ std::expected<const T*, std::string> zeiger(const std::expected<T, std::string>&
 std::expected<const Curl*, std::string> curl() {
   static const std::expected<Curl, std::string> geladen = [] {
     Bibliothek b(ORVEL_CURL_SONAME);
-    Curl c;
-    b.binden(c.global_init, "curl_global_init");
-    b.binden(c.easy_init, "curl_easy_init");
-    b.binden(c.easy_cleanup, "curl_easy_cleanup");
-    b.binden(c.easy_setopt, "curl_easy_setopt");
-    b.binden(c.easy_perform, "curl_easy_perform");
-    b.binden(c.easy_getinfo, "curl_easy_getinfo");
-    b.binden(c.easy_strerror, "curl_easy_strerror");
-    b.binden(c.slist_append, "curl_slist_append");
-    b.binden(c.slist_free_all, "curl_slist_free_all");
+    Curl c{};
+// Each field is bound to the function of its own name.
+#define CURL_BINDEN(feld) b.binden(c.feld, "curl_" #feld)
+    CURL_BINDEN(global_init);
+    CURL_BINDEN(easy_init);
+    CURL_BINDEN(easy_cleanup);
+    CURL_BINDEN(easy_setopt);
+    CURL_BINDEN(easy_perform);
+    CURL_BINDEN(easy_getinfo);
+    CURL_BINDEN(easy_strerror);
+    CURL_BINDEN(slist_append);
+    CURL_BINDEN(slist_free_all);
+#undef CURL_BINDEN
     return b.ergebnis(c);
   }();
   return zeiger(geladen);
@@ -64,21 +67,23 @@ std::expected<const Curl*, std::string> curl() {
 std::expected<const Zip*, std::string> zip() {
   static const std::expected<Zip, std::string> geladen = [] {
     Bibliothek b(ORVEL_ZIP_SONAME);
-    Zip z;
-    b.binden(z.error_init, "zip_error_init");
-    b.binden(z.error_fini, "zip_error_fini");
-    b.binden(z.error_strerror, "zip_error_strerror");
-    b.binden(z.source_buffer_create, "zip_source_buffer_create");
-    b.binden(z.source_free, "zip_source_free");
-    b.binden(z.open_from_source, "zip_open_from_source");
-    b.binden(z.discard, "zip_discard");
-    b.binden(z.strerror, "zip_strerror");
-    b.binden(z.get_num_entries, "zip_get_num_entries");
-    b.binden(z.stat_index, "zip_stat_index");
-    b.binden(z.fopen_index, "zip_fopen_index");
-    b.binden(z.fread, "zip_fread");
-    b.binden(z.fclose, "zip_fclose");
-    b.binden(z.file_strerror, "zip_file_strerror");
+    Zip z{};
+#define ZIP_BINDEN(feld) b.binden(z.feld, "zip_" #feld)
+    ZIP_BINDEN(error_init);
+    ZIP_BINDEN(error_fini);
+    ZIP_BINDEN(error_strerror);
+    ZIP_BINDEN(source_buffer_create);
+    ZIP_BINDEN(source_free);
+    ZIP_BINDEN(open_from_source);
+    ZIP_BINDEN(discard);
+    ZIP_BINDEN(strerror);
+    ZIP_BINDEN(get_num_entries);
+    ZIP_BINDEN(stat_index);
+    ZIP_BINDEN(fopen_index);
+    ZIP_BINDEN(fread);
+    ZIP_BINDEN(fclose);
+    ZIP_BINDEN(file_strerror);
+#undef ZIP_BINDEN
     return b.ergebnis(z);
   }();
   return zeiger(geladen);
