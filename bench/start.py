@@ -27,6 +27,7 @@ does with the same certificate (on both starts, as the shell does).
 Each side runs from a home folder of its own, warmed by one round that is
 not counted; the order of the sides alternates every round. Reported: median
 and range of each side and of the per-round ratios."""
+import contextlib
 import json
 import os
 import shutil
@@ -38,6 +39,7 @@ import tempfile
 import time
 
 WURZEL = os.path.abspath(os.path.join(os.path.dirname(__file__), ".."))
+ZERTIFIKAT = os.path.join(WURZEL, "demo", "tls", "zertifikat.pem")
 RUNDEN = 10
 FIRMA = "https://acme.dashboard.localhost/"
 SPEICHER = (5, 14)  # seconds after the first frame
@@ -162,27 +164,36 @@ def bericht(was, huelle, nackt, ziel, einheit="s", faktor=1.0):
           f"({min(verh):.3f}–{max(verh):.3f}; Ziel <= {ziel})", flush=True)
 
 
-def main():
-    huelle, nackt, poller = (os.path.abspath(a) for a in sys.argv[1:4])
-    runden = int(sys.argv[4]) if len(sys.argv) > 4 else RUNDEN
+@contextlib.contextmanager
+def demo_server():
+    """The demo dashboard as the https proxy, in a fresh folder: yields the
+    folder, the proxy's port and the server's request log."""
     tmp = tempfile.mkdtemp(prefix="orvel-start-")
-    bereit = os.path.join(tmp, "port")
+    bereit, log = os.path.join(tmp, "port"), os.path.join(tmp, "server.jsonl")
     server = subprocess.Popen([sys.executable, os.path.join(WURZEL, "demo", "server.py"), "--port", "0",
-                               "--bereit", bereit, "--protokoll", os.path.join(tmp, "server.jsonl")],
-                              stderr=subprocess.DEVNULL)
+                               "--bereit", bereit, "--protokoll", log], stderr=subprocess.DEVNULL)
     try:
         while not (os.path.exists(bereit) and open(bereit).read().strip()):
             time.sleep(0.05)
-        port = open(bereit).read().strip()
-        zertifikat = os.path.join(WURZEL, "demo", "tls", "zertifikat.pem")
+        yield tmp, open(bereit).read().strip(), log
+    finally:
+        server.terminate()
+        server.wait()
+        shutil.rmtree(tmp, ignore_errors=True)
+
+
+def main():
+    huelle, nackt, poller = (os.path.abspath(a) for a in sys.argv[1:4])
+    runden = int(sys.argv[4]) if len(sys.argv) > 4 else RUNDEN
+    with demo_server() as (tmp, port, _):
         heim = {s: os.path.join(tmp, s) for s in ("huelle", "nackt")}
         env = {s: umgebung(h, port) for s, h in heim.items()}
         faelle = [
             # The demo shell trusts its test certificate from the start, so the
             # bare window loads it too: the same TLS code in both processes.
-            ("Erster Start bis zum Formular", None, [nackt, "", "orvel://localhost/index.html", zertifikat],
+            ("Erster Start bis zum Formular", None, [nackt, "", "orvel://localhost/index.html", ZERTIFIKAT],
              FORMULAR, SPEICHER, "1.00"),
-            ("Zweiter Start bis zum Dashboard", FIRMA, [nackt, "", FIRMA, zertifikat], DASHBOARD, (), "1.05"),
+            ("Zweiter Start bis zum Dashboard", FIRMA, [nackt, "", FIRMA, ZERTIFIKAT], DASHBOARD, (), "1.05"),
         ]
         for was, url, nackt_befehl, marke, speicher, ziel in faelle:
             seiten = {"huelle": ([huelle], marke), "nackt": (nackt_befehl, marke)}
@@ -201,10 +212,6 @@ def main():
                         [w[1][i] for w in werte["huelle"]], [w[1][i] for w in werte["nackt"]],
                         "1.03" if i == 0 else "-", "MiB", 1 / 2**20)
         cpu_beim_verbinden(huelle, env["huelle"], heim["huelle"])
-    finally:
-        server.terminate()
-        server.wait()
-        shutil.rmtree(tmp, ignore_errors=True)
 
 
 if __name__ == "__main__":
