@@ -14,6 +14,7 @@
 #include "host/eigene_seiten.h"
 #include "host/gtk/hintergrund.h"
 #include "host/gtk/innen.h"
+#include "host/gtk/malweise.h"
 #include "host/gtk/ui_thread.h"
 #include "host/xdg_ordner.h"
 
@@ -85,6 +86,9 @@ void vorverbinden(Fenster& f, const std::string& url) {
 }  // namespace
 
 Anwendung::Anwendung(int argc, char** argv) : innen_(std::make_unique<Innen>()) {
+  // Here the process has no other thread yet, none that could read the
+  // environment while it changes.
+  malweise_waehlen();
   innen_->selbst = this;
   innen_->argumente.assign(argv, argv + argc);
   innen_->programm = eigene_programm_datei();
