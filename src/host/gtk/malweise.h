@@ -2,7 +2,7 @@
 // has one, else with the engine's own CPU painter. Without a GPU, the GPU
 // path runs on a software GL rasterizer, and there the CPU painter brings a
 // page's first screen about a fifth sooner (a remembered dashboard, under
-// Xvfb: 1.04 s instead of 1.29 s).
+// Xvfb: 1.05 s instead of 1.29 s).
 #pragma once
 
 #include <filesystem>
