@@ -24,10 +24,16 @@ does with the same certificate (on both starts, as the shell does).
   CPU seconds of its process tree over 3 s. On software GL (as under Xvfb)
   this is what the page's animations cost.
 
+Where the shell paints with the engine's CPU painter (no GPU render node in
+/dev/dri, host/gtk/malweise.cpp), both starts also run a third side: the bare
+window painting the same way. Its ratio is the shell's own overhead; the goals
+are read against the bare window as the engine's defaults make it.
+
 Each side runs from a home folder of its own, warmed by one round that is
-not counted; the order of the sides alternates every round. Reported: median
+not counted; the order of the sides rotates every round. Reported: median
 and range of each side and of the per-round ratios."""
 import contextlib
+import glob
 import json
 import os
 import shutil
@@ -182,12 +188,24 @@ def demo_server():
         shutil.rmtree(tmp, ignore_errors=True)
 
 
+def gleiche_malweise():
+    """The engine's environment that the shell would choose on this machine
+    (host/gtk/malweise.cpp): the CPU painter where no GPU render node is,
+    unless the caller has already set it. None where nothing changes."""
+    if "WEBKIT_SKIA_ENABLE_CPU_RENDERING" in os.environ or glob.glob("/dev/dri/renderD*"):
+        return None
+    return {"WEBKIT_SKIA_ENABLE_CPU_RENDERING": "1"}
+
+
 def main():
     huelle, nackt, poller = (os.path.abspath(a) for a in sys.argv[1:4])
     runden = int(sys.argv[4]) if len(sys.argv) > 4 else RUNDEN
+    malweise = gleiche_malweise()
     with demo_server() as (tmp, port, _):
-        heim = {s: os.path.join(tmp, s) for s in ("huelle", "nackt")}
+        heim = {s: os.path.join(tmp, s) for s in ("huelle", "nackt", "nackt-gleich")}
         env = {s: umgebung(h, port) for s, h in heim.items()}
+        if malweise:
+            env["nackt-gleich"].update(malweise)
         faelle = [
             # The demo shell trusts its test certificate from the start, so the
             # bare window loads it too: the same TLS code in both processes.
@@ -196,17 +214,24 @@ def main():
             ("Zweiter Start bis zum Dashboard", FIRMA, [nackt, "", FIRMA, ZERTIFIKAT], DASHBOARD, (), "1.05"),
         ]
         for was, url, nackt_befehl, marke, speicher, ziel in faelle:
-            seiten = {"huelle": ([huelle], marke), "nackt": (nackt_befehl, marke)}
-            werte = {"huelle": [], "nackt": []}
+            seiten = {"huelle": [huelle], "nackt": nackt_befehl}
+            # The bare window as the engine's defaults make it, and, where the
+            # shell paints otherwise, once more painting as the shell does:
+            # what is left between those two is the shell's own overhead.
+            if malweise:
+                seiten["nackt-gleich"] = nackt_befehl
+            werte = {s: [] for s in seiten}
             for runde in range(runden + 1):
-                reihenfolge = ("huelle", "nackt") if runde % 2 == 0 else ("nackt", "huelle")
-                for seite in reihenfolge:
+                namen = list(seiten)
+                for seite in namen[runde % len(namen):] + namen[:runde % len(namen)]:
                     firma(heim["huelle"], url)
-                    befehl, m = seiten[seite]
-                    ergebnis = lauf(befehl, env[seite], m, poller, speicher)
-                    if runde > 0:  # round 0 warms both home folders
+                    ergebnis = lauf(seiten[seite], env[seite], marke, poller, speicher)
+                    if runde > 0:  # round 0 warms every home folder
                         werte[seite].append(ergebnis)
             bericht(was, [w[0] for w in werte["huelle"]], [w[0] for w in werte["nackt"]], ziel)
+            if malweise:
+                bericht(f"{was}, nackt mit der Malweise der Hülle", [w[0] for w in werte["huelle"]],
+                        [w[0] for w in werte["nackt-gleich"]], "-")
             for i, sekunden in enumerate(speicher):
                 bericht(f"Speicher nach {sekunden} s (RSS des Prozessbaums)",
                         [w[1][i] for w in werte["huelle"]], [w[1][i] for w in werte["nackt"]],
