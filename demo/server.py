@@ -518,6 +518,11 @@ class Verbindung(socketserver.BaseRequestHandler):
 
     def handle(self):
         roh = self.request
+        # A response goes out in two writes, head and body. Without this, a
+        # second request on a kept-alive connection (the dashboard after the
+        # start page's probe) waits for the client's delayed ACK, up to 40 ms,
+        # as no real web server lets it.
+        roh.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
         try:
             erstes = roh.recv(1, socket.MSG_PEEK)
         except OSError:
