@@ -51,7 +51,7 @@ FIRMA = "https://acme.dashboard.localhost/"
 SPEICHER = (5, 14)  # seconds after the first frame
 # Pixels of the client area and their colours: the start page's button, left
 # of its text (only there once the form is), the dashboard's header.
-FORMULAR = ["440", "515", "2f7a4b"]
+FORMULAR = ["440", "505", "2f7a4b"]
 DASHBOARD = ["600", "20", "2f7a4b"]
 
 
