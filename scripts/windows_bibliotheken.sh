@@ -23,7 +23,9 @@ quellen_eintrag() {
   [[ $(id -u) -eq 0 ]] || als_root=(sudo)
   sed 's/^Types: deb$/Types: deb-src/' /etc/apt/sources.list.d/debian.sources |
     "${als_root[@]}" tee /etc/apt/sources.list.d/orvel-quellen.sources >/dev/null
-  "${als_root[@]}" apt-get -o DPkg::Lock::Timeout=600 update -q
+  # Its report goes to standard error: quelle's caller reads a folder from
+  # standard output.
+  "${als_root[@]}" apt-get -o DPkg::Lock::Timeout=600 update -q >&2
 }
 
 # Unpacks Debian's source package <name> (its patches applied) and prints its folder.
