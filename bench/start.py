@@ -225,7 +225,9 @@ def main():
                 namen = list(seiten)
                 for seite in namen[runde % len(namen):] + namen[:runde % len(namen)]:
                     firma(heim["huelle"], url)
-                    ergebnis = lauf(seiten[seite], env[seite], marke, poller, speicher)
+                    # Memory is read against the engine's defaults only.
+                    ergebnis = lauf(seiten[seite], env[seite], marke, poller,
+                                    () if seite == "nackt-gleich" else speicher)
                     if runde > 0:  # round 0 warms every home folder
                         werte[seite].append(ergebnis)
             bericht(was, [w[0] for w in werte["huelle"]], [w[0] for w in werte["nackt"]], ziel)
