@@ -66,6 +66,15 @@ endif()
 _konstante(updater_pubkey updater pubkey)
 _konstante(updater_install_modus updater windows installMode)
 
+# The engine's developer tools, its own context menu and status bar: for the
+# demo and test builds only; a configuration that says nothing ships without.
+string(JSON _werkzeuge ERROR_VARIABLE _err GET "${_k}" sicherheit entwicklerwerkzeuge)
+if(NOT _err AND _werkzeuge)
+  string(APPEND _zeilen "inline constexpr bool entwicklerwerkzeuge = true;\n")
+else()
+  string(APPEND _zeilen "inline constexpr bool entwicklerwerkzeuge = false;\n")
+endif()
+
 # Command permissions: one allow and one deny name per command.
 string(JSON _n LENGTH "${_k}" berechtigungen befehle)
 math(EXPR _last "${_n} - 1")

@@ -118,6 +118,7 @@ std::expected<void, std::string> Anwendung::neu_starten() {
 namespace orvel::host::win {
 
 void Anwendung::vor_dem_ende() const {
+  if (fenster_) fenster_->vor_dem_ende();
   if (einzelinstanz_) einzelinstanz_->freigeben();
 }
 

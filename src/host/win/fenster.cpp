@@ -1,25 +1,18 @@
-#include "host/win/fenster.h"
-
 // clang-format off
+#include "host/win/fenster_innen.h"
 #include <objbase.h>
-#include <shlwapi.h>
-#include <WebView2.h>
 // clang-format on
 
 #include <konfiguration.h>
 #include <oeffner_klick.h>
 #include <seiten_api_win.h>
-#include <startseite.h>
 
 #include <nlohmann/json.hpp>
 #include <utility>
 
 #include "host/datei.h"
 #include "host/eigene_seiten.h"
-#include "host/neueste_ablage.h"
-#include "host/win/geometrie.h"
 #include "host/win/griff.h"
-#include "host/win/rueckruf.h"
 #include "host/win/text.h"
 
 namespace orvel::host::win {
@@ -31,30 +24,12 @@ namespace {
 
 constexpr wchar_t fensterklasse[] = L"OrvelDashboardFenster";
 constexpr int fataler_code = 101;
-
-using Umgebung_erzeugen =
-    HRESULT(STDAPICALLTYPE*)(PCWSTR, PCWSTR, ICoreWebView2EnvironmentOptions*,
-                             ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler*);
-
-// A string the engine hands over, freed with CoTaskMemFree.
-std::string text_von(LPWSTR roh) {
-  CoTaskSpeicher<wchar_t> frei(roh);
-  return roh ? schmal(roh) : std::string();
-}
-
-std::string hresult_text(HRESULT hr) {
-  char puffer[16];
-  std::snprintf(puffer, sizeof puffer, "0x%08lX", static_cast<unsigned long>(hr));
-  return puffer;
-}
-
-std::string laufzeit_fehlt(HRESULT hr) {
-  return "Die Microsoft Edge WebView2 Runtime fehlt oder lässt sich nicht starten (" +
-         hresult_text(hr) +
-         "). Bitte installieren Sie sie von Microsoft "
-         "(https://developer.microsoft.com/microsoft-edge/webview2/) und starten Sie die App "
-         "erneut.";
-}
+constexpr UINT_PTR neuversuch_uhr = 1;
+constexpr int hinweis_knopf_id = 100;
+// A user data folder that an ending engine still holds is usually free
+// again within a second or two.
+constexpr UINT neuversuch_ms = 2000;
+constexpr DWORD browser_ende_ms = 5000;
 
 // The origins the page API may appear in, in the web view's form.
 std::string urspruenge_json() {
@@ -76,54 +51,29 @@ std::string seiten_api() {
   return text;
 }
 
-}  // namespace
+// The user data folder is still held by an engine that is ending.
+bool ordner_belegt(HRESULT hr) {
+  return hr == HRESULT_FROM_WIN32(ERROR_INVALID_STATE) || hr == HRESULT_FROM_WIN32(ERROR_BUSY);
+}
 
-struct Fenster::Innen {
-  App* app = nullptr;
-  FensterBauplan plan;
-  Befehlsempfaenger befehle;
-  HWND hwnd = nullptr;
-  HMODULE loader = nullptr;
-  std::unique_ptr<Geometrie> geometrie;
-  Com<ICoreWebView2Environment> umgebung;
-  Com<ICoreWebView2Controller> steuerung;
-  Com<ICoreWebView2> ansicht;
-  std::string ladend;  // the main frame's navigation under way, shell form
-  // The Link header the start page is served with, once (see plan.vorverbinden).
-  std::string vorverbindung;
-  // The newest status script not yet run; a message is on its way while set.
-  NeuesteAblage<std::string> status;
-
-  void fatal(std::string_view text) {
-    start_fehler_melden(text);
-    PostQuitMessage(fataler_code);
+Ausfallart art_von(COREWEBVIEW2_PROCESS_FAILED_KIND art) {
+  switch (art) {
+    case COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED:
+      return Ausfallart::browser_beendet;
+    case COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED:
+      return Ausfallart::seite_beendet;
+    case COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_UNRESPONSIVE:
+      return Ausfallart::seite_haengt;
+    default:
+      // A frame's, the GPU's or a helper's process: the engine starts it
+      // again, and the page shown goes on.
+      return Ausfallart::anderes;
   }
+}
 
-  void groesse_anpassen() {
-    if (!steuerung) return;
-    RECT r;
-    GetClientRect(hwnd, &r);
-    steuerung->put_Bounds(r);
-  }
-
-  std::string seite() const {
-    LPWSTR roh = nullptr;
-    if (!ansicht || FAILED(ansicht->get_Source(&roh))) return {};
-    return als_shell_url(text_von(roh));
-  }
-
-  HRESULT umgebung_fertig(HRESULT hr, ICoreWebView2Environment* neu);
-  HRESULT steuerung_fertig(HRESULT hr, ICoreWebView2Controller* neu);
-  void ereignisse_anmelden();
-  void skript(const std::string& text) {
-    if (ansicht) ansicht->ExecuteScript(breit(text).c_str(), nullptr);
-  }
-  void antworten(const std::string& text) {
-    if (ansicht) ansicht->PostWebMessageAsString(breit(text).c_str());
-  }
-};
-
-namespace {
+void sichern(Fenster::Innen& innen) {
+  if (innen.geometrie) innen.geometrie->sichern(innen.hwnd);
+}
 
 LRESULT CALLBACK fensterprozedur(HWND hwnd, UINT nachricht, WPARAM w, LPARAM l) {
   auto* innen = reinterpret_cast<Fenster::Innen*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
@@ -135,7 +85,34 @@ LRESULT CALLBACK fensterprozedur(HWND hwnd, UINT nachricht, WPARAM w, LPARAM l) 
           reinterpret_cast<LONG_PTR>(reinterpret_cast<CREATESTRUCTW*>(l)->lpCreateParams));
       break;
     case WM_SIZE:
-      if (innen) innen->groesse_anpassen();
+      if (!innen) return 0;
+      // The web view's own window hears nothing of minimising: while the
+      // window is an icon it is told it is hidden, and shown again after.
+      if (innen->steuerung) {
+        const bool verborgen = w == SIZE_MINIMIZED;
+        if (verborgen != innen->verborgen)
+          innen->steuerung->put_IsVisible(verborgen ? FALSE : TRUE);
+        innen->verborgen = verborgen;
+      }
+      innen->groesse_anpassen();
+      return 0;
+    case WM_MOVE:
+      // Popups and select boxes open where the window is now.
+      if (innen && innen->steuerung) innen->steuerung->NotifyParentWindowPositionChanged();
+      return 0;
+    case WM_DPICHANGED: {
+      // On a monitor with other scaling the window keeps its logical size:
+      // the system's suggestion, as it is.
+      const auto* r = reinterpret_cast<const RECT*>(l);
+      SetWindowPos(hwnd, nullptr, r->left, r->top, r->right - r->left, r->bottom - r->top,
+                   SWP_NOZORDER | SWP_NOACTIVATE);
+      return 0;
+    }
+    case WM_ACTIVATE:
+      if (innen && LOWORD(w) != WA_INACTIVE) innen->fokus();
+      return 0;
+    case WM_SETFOCUS:
+      if (innen) innen->fokus();
       return 0;
     case WM_GETMINMAXINFO:
       if (innen) {
@@ -148,6 +125,19 @@ LRESULT CALLBACK fensterprozedur(HWND hwnd, UINT nachricht, WPARAM w, LPARAM l) 
         info->ptMinTrackSize = {r.right - r.left, r.bottom - r.top};
       }
       return 0;
+    case WM_TIMER:
+      if (innen && w == neuversuch_uhr) {
+        KillTimer(hwnd, neuversuch_uhr);
+        if (auto ok = innen->umgebung_erzeugen(); !ok) innen->fatal(ok.error());
+      }
+      return 0;
+    case WM_COMMAND:
+      if (innen && LOWORD(w) == hinweis_knopf_id) innen->hinweis_geklickt();
+      return 0;
+    case WM_CTLCOLORSTATIC:
+      // The notice on the window's own background.
+      SetBkMode(reinterpret_cast<HDC>(w), TRANSPARENT);
+      return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_WINDOW));
     case skript_nachricht: {
       std::unique_ptr<std::string> text(reinterpret_cast<std::string*>(l));
       if (innen) innen->skript(*text);
@@ -163,12 +153,35 @@ LRESULT CALLBACK fensterprozedur(HWND hwnd, UINT nachricht, WPARAM w, LPARAM l) 
       if (innen) innen->antworten(*text);
       return 0;
     }
+    case ausfall_nachricht:
+      if (innen) innen->massnahme(static_cast<Massnahme>(w), l != 0);
+      return 0;
+    case ende_nachricht: {
+      if (!innen) return 0;
+      sichern(*innen);
+      UINT32 pid = 0;
+      if (innen->ansicht) innen->ansicht->get_BrowserProcessId(&pid);
+      innen->ansicht_schliessen();
+      return static_cast<LRESULT>(pid);
+    }
+    case WM_QUERYENDSESSION:
+      // Logging off ends the process without WM_CLOSE: the window's place
+      // is written now.
+      if (innen) sichern(*innen);
+      return TRUE;
+    case WM_ENDSESSION:
+      if (innen && w) sichern(*innen);
+      return 0;
     case WM_CLOSE:
       // The ordinary end: the geometry file gets the window as it is now.
-      if (innen && innen->geometrie) innen->geometrie->sichern(hwnd);
+      if (innen) sichern(*innen);
       DestroyWindow(hwnd);
       return 0;
     case WM_DESTROY:
+      if (innen) {
+        innen->weg = true;
+        innen->ansicht_schliessen();
+      }
       PostQuitMessage(0);
       return 0;
   }
@@ -177,11 +190,96 @@ LRESULT CALLBACK fensterprozedur(HWND hwnd, UINT nachricht, WPARAM w, LPARAM l) 
 
 }  // namespace
 
+std::string hresult_text(HRESULT hr) {
+  char puffer[16];
+  std::snprintf(puffer, sizeof puffer, "0x%08lX", static_cast<unsigned long>(hr));
+  return puffer;
+}
+
+std::string laufzeit_fehlt(HRESULT hr) {
+  return "Die Microsoft Edge WebView2 Runtime fehlt oder lässt sich nicht starten (" +
+         hresult_text(hr) +
+         "). Bitte installieren Sie sie von Microsoft "
+         "(https://developer.microsoft.com/microsoft-edge/webview2/) und starten Sie die App "
+         "erneut.";
+}
+
+// The height of the notice strip, in pixels.
+constexpr int hinweis_hoehe = 44;
+
+void Fenster::Innen::fatal(std::string_view text) {
+  start_fehler_melden(text);
+  PostQuitMessage(fataler_code);
+}
+
+void Fenster::Innen::groesse_anpassen() {
+  RECT r;
+  GetClientRect(hwnd, &r);
+  if (hinweis_an) {
+    // A strip along the top; the page moves down so the notice covers none
+    // of it.
+    constexpr int rand = 8, knopf = 120;
+    SetWindowPos(hinweis_knopf, HWND_TOP, r.right - knopf - rand, rand, knopf,
+                 hinweis_hoehe - 2 * rand, SWP_NOACTIVATE);
+    SetWindowPos(hinweis_text, HWND_TOP, rand, rand + 5, r.right - knopf - 3 * rand,
+                 hinweis_hoehe - 2 * rand - 5, SWP_NOACTIVATE);
+    r.top = hinweis_hoehe;
+  }
+  if (steuerung) steuerung->put_Bounds(r);
+}
+
+std::string Fenster::Innen::seite() const {
+  LPWSTR roh = nullptr;
+  if (!ansicht || FAILED(ansicht->get_Source(&roh))) return {};
+  CoTaskSpeicher<wchar_t> frei(roh);
+  return roh ? als_shell_url(schmal(roh)) : std::string();
+}
+
+void Fenster::Innen::fokus() {
+  // Keys reach the page only through the engine's own window.
+  if (steuerung && !hinweis_an) steuerung->MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON_PROGRAMMATIC);
+}
+
+void Fenster::Innen::skript(const std::string& text) {
+  if (ansicht) ansicht->ExecuteScript(breit(text).c_str(), nullptr);
+}
+
+void Fenster::Innen::antworten(const std::string& text) {
+  if (ansicht) ansicht->PostWebMessageAsString(breit(text).c_str());
+}
+
+std::expected<void, std::string> Fenster::Innen::umgebung_erzeugen() {
+  auto* fertig = rueckruf<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler, HRESULT,
+                          ICoreWebView2Environment*>(
+      IID_ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler,
+      [this](HRESULT h, ICoreWebView2Environment* u) { return umgebung_fertig(h, u); });
+  const HRESULT hr = erzeugen(nullptr, (daten_ordner / L"EBWebView").c_str(), nullptr, fertig);
+  fertig->Release();
+  if (FAILED(hr)) return std::unexpected(laufzeit_fehlt(hr));
+  return {};
+}
+
+void Fenster::Innen::erzeugung_gescheitert(HRESULT hr) {
+  // The window went while the engine was starting: an ordinary end.
+  if (weg || !IsWindow(hwnd)) return;
+  if (ordner_belegt(hr) && !std::exchange(erneut_versucht, true)) {
+    SetTimer(hwnd, neuversuch_uhr, neuversuch_ms, nullptr);
+    return;
+  }
+  // After a crash the window stays, with the way back in it.
+  if (lief_schon) {
+    hinweis_zeigen(aufgegeben_text);
+    return;
+  }
+  fatal(laufzeit_fehlt(hr));
+}
+
 HRESULT Fenster::Innen::umgebung_fertig(HRESULT hr, ICoreWebView2Environment* neu) {
   if (FAILED(hr) || !neu) {
-    fatal(laufzeit_fehlt(hr));
+    erzeugung_gescheitert(FAILED(hr) ? hr : E_POINTER);
     return S_OK;
   }
+  if (weg) return S_OK;
   umgebung = Com<ICoreWebView2Environment>::geliehen(neu);
   auto* fertig = rueckruf<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler, HRESULT,
                           ICoreWebView2Controller*>(
@@ -189,206 +287,160 @@ HRESULT Fenster::Innen::umgebung_fertig(HRESULT hr, ICoreWebView2Environment* ne
       [this](HRESULT h, ICoreWebView2Controller* c) { return steuerung_fertig(h, c); });
   const HRESULT gestartet = umgebung->CreateCoreWebView2Controller(hwnd, fertig);
   fertig->Release();
-  if (FAILED(gestartet)) fatal(laufzeit_fehlt(gestartet));
+  if (FAILED(gestartet)) erzeugung_gescheitert(gestartet);
   return S_OK;
 }
 
 HRESULT Fenster::Innen::steuerung_fertig(HRESULT hr, ICoreWebView2Controller* neu) {
   if (FAILED(hr) || !neu) {
-    fatal(laufzeit_fehlt(hr));
+    erzeugung_gescheitert(FAILED(hr) ? hr : E_POINTER);
+    return S_OK;
+  }
+  if (weg) {
+    neu->Close();
     return S_OK;
   }
   steuerung = Com<ICoreWebView2Controller>::geliehen(neu);
   if (FAILED(steuerung->get_CoreWebView2(ansicht.put())) || !ansicht) {
-    fatal(laufzeit_fehlt(E_NOINTERFACE));
+    steuerung = {};
+    erzeugung_gescheitert(E_NOINTERFACE);
     return S_OK;
   }
+  lief_schon = true;
+  erneut_versucht = false;
+  verborgen = IsIconic(hwnd);
+  if (verborgen) steuerung->put_IsVisible(FALSE);
   groesse_anpassen();
   Com<ICoreWebView2Settings> einstellungen;
-  if (SUCCEEDED(ansicht->get_Settings(einstellungen.put())) && einstellungen)
+  if (SUCCEEDED(ansicht->get_Settings(einstellungen.put())) && einstellungen) {
+    // A crashed page is met by this window, not by the engine's own page.
     einstellungen->put_IsBuiltInErrorPageEnabled(FALSE);
+    // "Inspect", "Save as" and the address in the corner are a browser's,
+    // not this program's; the demo keeps them for whoever builds pages.
+    constexpr BOOL werkzeuge = konfiguration::entwicklerwerkzeuge ? TRUE : FALSE;
+    einstellungen->put_AreDevToolsEnabled(werkzeuge);
+    einstellungen->put_AreDefaultContextMenusEnabled(werkzeuge);
+    einstellungen->put_IsStatusBarEnabled(werkzeuge);
+  }
   ereignisse_anmelden();
-
-  // Page API and link clicks first, then the bridge script; each for
-  // top-level documents only (the engine runs these in every frame).
-  const std::string nur_oben = "if (window === window.top) {\n";
-  for (const std::string& s :
-       {seiten_api(), nur_oben + std::string(eingebettet::oeffner_klick) + "\n}",
-        nur_oben + plan.init_skript + "\n}"})
-    ansicht->AddScriptToExecuteOnDocumentCreated(breit(s).c_str(), nullptr);
-
-  ansicht->Navigate(breit(als_webview2_url(plan.inhalt)).c_str());
+  fokus();
+  skripte_und_seite();
   return S_OK;
 }
 
-void Fenster::Innen::ereignisse_anmelden() {
-  EventRegistrationToken marke;
-
-  // The built-in page from memory, for its origin only.
-  const std::wstring filter =
-      breit(als_webview2_url(std::string(konfiguration::inhalt_schema) + "://localhost/") + "*");
-  ansicht->AddWebResourceRequestedFilter(filter.c_str(), COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL);
-  auto* seiten = rueckruf<ICoreWebView2WebResourceRequestedEventHandler, ICoreWebView2*,
-                          ICoreWebView2WebResourceRequestedEventArgs*>(
-      IID_ICoreWebView2WebResourceRequestedEventHandler,
-      [this](ICoreWebView2*, ICoreWebView2WebResourceRequestedEventArgs* args) {
-        Com<ICoreWebView2WebResourceRequest> anfrage;
-        LPWSTR roh = nullptr;
-        if (FAILED(args->get_Request(anfrage.put())) || FAILED(anfrage->get_Uri(&roh))) return S_OK;
-        const bool start = ist_startseite(als_shell_url(text_von(roh)));
-        const std::string_view inhalt = start ? eingebettet::startseite : "Nicht gefunden";
-        Com<IStream> strom(SHCreateMemStream(reinterpret_cast<const BYTE*>(inhalt.data()),
-                                             static_cast<UINT>(inhalt.size())));
-        Com<ICoreWebView2WebResourceResponse> antwort;
-        // Without the charset, page-initiated navigations encode queries
-        // as windows-1252.
-        std::wstring kopf = start ? L"Content-Type: text/html; charset=utf-8"
-                                  : L"Content-Type: text/plain; charset=utf-8";
-        // The engine opens this connection while the page asks the shell
-        // where to go: the page's probe then finds it ready.
-        if (start && !vorverbindung.empty())
-          kopf += L"\r\nLink: " + breit(std::exchange(vorverbindung, std::string()));
-        umgebung->CreateWebResourceResponse(strom.get(), start ? 200 : 404,
-                                            start ? L"OK" : L"Not Found", kopf.c_str(),
-                                            antwort.put());
-        if (antwort) args->put_Response(antwort.get());
-        return S_OK;
-      });
-  ansicht->add_WebResourceRequested(seiten, &marke);
-  seiten->Release();
-
-  // Page → shell. The engine names the top document the message came from;
-  // messages of frames do not arrive here.
-  auto* nachricht = rueckruf<ICoreWebView2WebMessageReceivedEventHandler, ICoreWebView2*,
-                             ICoreWebView2WebMessageReceivedEventArgs*>(
-      IID_ICoreWebView2WebMessageReceivedEventHandler,
-      [this](ICoreWebView2*, ICoreWebView2WebMessageReceivedEventArgs* args) {
-        LPWSTR quelle = nullptr, text = nullptr;
-        if (FAILED(args->get_Source(&quelle))) return S_OK;
-        const std::string seite = als_shell_url(text_von(quelle));
-        if (FAILED(args->TryGetWebMessageAsString(&text))) return S_OK;
-        const std::string inhalt = text_von(text);
-        const json roh = json::parse(inhalt, nullptr, false);
-        if (!roh.is_object() || !roh.contains("id") || !roh["id"].is_number_integer()) return S_OK;
-        const auto id = roh["id"].get<std::int64_t>();
-        const HWND ziel = hwnd;
-        aufruf_annehmen(
-            *app, befehle, plan.label, seite, inhalt,
-            [ziel, id](std::expected<std::string, std::string> e) {
-              json a = e ? json{{"id", id}, {"ok", true}, {"wert", *e}}
-                         : json{{"id", id}, {"ok", false}, {"fehler", e.error()}};
-              auto* t = new std::string(a.dump(-1, ' ', false, json::error_handler_t::replace));
-              if (!PostMessageW(ziel, antwort_nachricht, 0, reinterpret_cast<LPARAM>(t))) delete t;
-            });
-        return S_OK;
-      });
-  ansicht->add_WebMessageReceived(nachricht, &marke);
-  nachricht->Release();
-
-  // Every main-frame navigation, redirects included, before its request
-  // leaves. Frames navigate through FrameNavigationStarting, which stays
-  // theirs.
-  auto* start = rueckruf<ICoreWebView2NavigationStartingEventHandler, ICoreWebView2*,
-                         ICoreWebView2NavigationStartingEventArgs*>(
-      IID_ICoreWebView2NavigationStartingEventHandler,
-      [this](ICoreWebView2*, ICoreWebView2NavigationStartingEventArgs* args) {
-        LPWSTR roh = nullptr;
-        if (FAILED(args->get_Uri(&roh))) return S_OK;
-        const std::string url = als_shell_url(text_von(roh));
-        const bool erlaubt = plan.navigation && plan.navigation(url);
-        args->put_Cancel(erlaubt ? FALSE : TRUE);
-        if (!erlaubt) return S_OK;
-        ladend = url;
-        if (plan.seite) plan.seite(url, false);
-        return S_OK;
-      });
-  ansicht->add_NavigationStarting(start, &marke);
-  start->Release();
-
-  auto* fertig = rueckruf<ICoreWebView2NavigationCompletedEventHandler, ICoreWebView2*,
-                          ICoreWebView2NavigationCompletedEventArgs*>(
-      IID_ICoreWebView2NavigationCompletedEventHandler,
-      [this](ICoreWebView2*, ICoreWebView2NavigationCompletedEventArgs* args) {
-        // A failed load reports the address that failed; the page stays
-        // blank instead of showing the engine's error page.
-        BOOL ok = TRUE;
-        args->get_IsSuccess(&ok);
-        const std::string url = ok || ladend.empty() ? seite() : ladend;
-        ladend.clear();
-        if (plan.seite) plan.seite(url, true);
-        return S_OK;
-      });
-  ansicht->add_NavigationCompleted(fertig, &marke);
-  fertig->Release();
-
-  // Never a second window: the window's own addresses load here, the rest
-  // goes to the default program.
-  auto* neues = rueckruf<ICoreWebView2NewWindowRequestedEventHandler, ICoreWebView2*,
-                         ICoreWebView2NewWindowRequestedEventArgs*>(
-      IID_ICoreWebView2NewWindowRequestedEventHandler,
-      [this](ICoreWebView2*, ICoreWebView2NewWindowRequestedEventArgs* args) {
-        args->put_Handled(TRUE);
-        LPWSTR roh = nullptr;
-        if (FAILED(args->get_Uri(&roh))) return S_OK;
-        const std::string url = als_shell_url(text_von(roh));
-        if (url.empty() || url.starts_with("about:") || url.starts_with("data:") ||
-            url.starts_with("blob:"))
-          return S_OK;
-        if (plan.darf_zeigen && plan.darf_zeigen(url)) {
-          if (url != seite()) ansicht->Navigate(breit(als_webview2_url(url)).c_str());
-        } else if (plan.navigation) {
-          // The shell's rule hands out what may leave and logs the rest.
-          plan.navigation(url);
-        }
-        return S_OK;
-      });
-  ansicht->add_NewWindowRequested(neues, &marke);
-  neues->Release();
-
-  // Downloads: silently into the free name the shell picks.
-  Com<ICoreWebView2_4> ansicht4;
-  if (SUCCEEDED(
-          ansicht->QueryInterface(IID_ICoreWebView2_4, reinterpret_cast<void**>(ansicht4.put())))) {
-    auto* laden = rueckruf<ICoreWebView2DownloadStartingEventHandler, ICoreWebView2*,
-                           ICoreWebView2DownloadStartingEventArgs*>(
-        IID_ICoreWebView2DownloadStartingEventHandler,
-        [this](ICoreWebView2*, ICoreWebView2DownloadStartingEventArgs* args) {
-          LPWSTR roh = nullptr;
-          if (FAILED(args->get_ResultFilePath(&roh))) return S_OK;
-          CoTaskSpeicher<wchar_t> frei(roh);
-          const fs::path vorschlag = roh ? fs::path(roh) : fs::path();
-          const fs::path ziel = plan.download_ziel ? plan.download_ziel(vorschlag) : vorschlag;
-          args->put_ResultFilePath(ziel.c_str());
-          // Handled: the engine's own download list stays closed.
-          args->put_Handled(TRUE);
-          Com<ICoreWebView2DownloadOperation> vorgang;
-          if (FAILED(args->get_DownloadOperation(vorgang.put())) || !vorgang) return S_OK;
-          auto* zustand = rueckruf<ICoreWebView2StateChangedEventHandler,
-                                   ICoreWebView2DownloadOperation*, IUnknown*>(
-              IID_ICoreWebView2StateChangedEventHandler,
-              [this, ziel](ICoreWebView2DownloadOperation* op, IUnknown*) {
-                COREWEBVIEW2_DOWNLOAD_STATE stand = COREWEBVIEW2_DOWNLOAD_STATE_IN_PROGRESS;
-                if (!op || FAILED(op->get_State(&stand)) || !plan.download_fertig) return S_OK;
-                if (stand == COREWEBVIEW2_DOWNLOAD_STATE_COMPLETED)
-                  plan.download_fertig(ziel, true);
-                else if (stand == COREWEBVIEW2_DOWNLOAD_STATE_INTERRUPTED)
-                  plan.download_fertig(ziel, false);
-                return S_OK;
-              });
-          EventRegistrationToken m;
-          vorgang->add_StateChanged(zustand, &m);
-          zustand->Release();
-          return S_OK;
-        });
-    ansicht4->add_DownloadStarting(laden, &marke);
-    laden->Release();
+void Fenster::Innen::skripte_und_seite() {
+  // Page API and link clicks first, then the bridge script; each for
+  // top-level documents only (the engine runs these in every frame). The
+  // engine takes them asynchronously: the page is opened once all three are
+  // in place, or its first document would run without them.
+  const std::string nur_oben = "if (window === window.top) {\n";
+  const std::string skripte[] = {seiten_api(),
+                                 nur_oben + std::string(eingebettet::oeffner_klick) + "\n}",
+                                 nur_oben + plan.init_skript + "\n}"};
+  skripte_offen = static_cast<int>(std::size(skripte));
+  ICoreWebView2* fuer = ansicht.get();
+  for (const std::string& s : skripte) {
+    auto* fertig =
+        rueckruf<ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler, HRESULT,
+                 LPCWSTR>(IID_ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler,
+                          [this, fuer](HRESULT, LPCWSTR) {
+                            // A web view rebuilt meanwhile counts its own scripts.
+                            if (fuer != ansicht.get() || --skripte_offen != 0) return S_OK;
+                            ansicht->Navigate(breit(ziel).c_str());
+                            return S_OK;
+                          });
+    if (FAILED(ansicht->AddScriptToExecuteOnDocumentCreated(breit(s).c_str(), fertig)))
+      --skripte_offen;
+    fertig->Release();
   }
+  if (skripte_offen == 0) ansicht->Navigate(breit(ziel).c_str());
+}
+
+void Fenster::Innen::ausfall(COREWEBVIEW2_PROCESS_FAILED_KIND art) {
+  const Massnahme m = waechter.melden(art_von(art), std::chrono::steady_clock::now());
+  // Acted on outside the engine's event: closing a web view from within its
+  // own handler is asking for trouble.
+  if (m != Massnahme::nichts)
+    PostMessageW(hwnd, ausfall_nachricht, static_cast<WPARAM>(m),
+                 art == COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED);
+}
+
+void Fenster::Innen::massnahme(Massnahme m, bool browser_tot) {
+  switch (m) {
+    case Massnahme::nichts:
+      return;
+    case Massnahme::neu_laden:
+      if (ansicht) ansicht->Navigate(breit(ziel).c_str());
+      return;
+    case Massnahme::neu_aufbauen:
+      ansicht_schliessen();
+      if (auto ok = umgebung_erzeugen(); !ok) hinweis_zeigen(aufgegeben_text);
+      return;
+    case Massnahme::haengt_zeigen:
+      hinweis_zeigen(haengt_text);
+      return;
+    case Massnahme::aufgeben: {
+      // A dead browser process takes its web view with it; a page's crash
+      // leaves the web view to reload in.
+      if (browser_tot) ansicht_schliessen();
+      hinweis_zeigen(aufgegeben_text);
+      return;
+    }
+  }
+}
+
+void Fenster::Innen::ansicht_schliessen() {
+  start_id.reset();
+  if (steuerung) steuerung->Close();
+  ansicht = {};
+  steuerung = {};
+  umgebung = {};
+}
+
+void Fenster::Innen::hinweis_zeigen(std::string_view text) {
+  const HINSTANCE modul = GetModuleHandleW(nullptr);
+  if (!hinweis_text) {
+    hinweis_text = CreateWindowExW(0, L"STATIC", L"", WS_CHILD | SS_LEFT | SS_NOPREFIX, 0, 0, 0, 0,
+                                   hwnd, nullptr, modul, nullptr);
+    hinweis_knopf = CreateWindowExW(0, L"BUTTON", breit(neu_laden_text).c_str(),
+                                    WS_CHILD | WS_TABSTOP | BS_DEFPUSHBUTTON, 0, 0, 0, 0, hwnd,
+                                    reinterpret_cast<HMENU>(static_cast<INT_PTR>(hinweis_knopf_id)),
+                                    modul, nullptr);
+    const auto schrift = reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT));
+    SendMessageW(hinweis_text, WM_SETFONT, schrift, TRUE);
+    SendMessageW(hinweis_knopf, WM_SETFONT, schrift, TRUE);
+  }
+  SetWindowTextW(hinweis_text, breit(text).c_str());
+  hinweis_an = true;
+  ShowWindow(hinweis_text, SW_SHOW);
+  ShowWindow(hinweis_knopf, SW_SHOW);
+  groesse_anpassen();
+  SetFocus(hinweis_knopf);
+}
+
+void Fenster::Innen::hinweis_verbergen() {
+  if (!std::exchange(hinweis_an, false)) return;
+  ShowWindow(hinweis_text, SW_HIDE);
+  ShowWindow(hinweis_knopf, SW_HIDE);
+  groesse_anpassen();
+  fokus();
+}
+
+void Fenster::Innen::hinweis_geklickt() {
+  hinweis_verbergen();
+  waechter.vergessen();
+  if (!ansicht) {
+    erneut_versucht = false;
+    if (auto ok = umgebung_erzeugen(); !ok) hinweis_zeigen(aufgegeben_text);
+    return;
+  }
+  ansicht->Navigate(breit(ziel).c_str());
 }
 
 Fenster::Fenster(std::unique_ptr<Innen> innen) : innen_(std::move(innen)) {}
 
 Fenster::~Fenster() {
-  if (innen_->steuerung) innen_->steuerung->Close();
+  innen_->ansicht_schliessen();
   if (innen_->hwnd) DestroyWindow(innen_->hwnd);
 }
 
@@ -398,7 +450,20 @@ void Fenster::nach_vorn() {
   // Failures are of no consequence: the user can still switch to it.
   if (IsIconic(innen_->hwnd)) ShowWindow(innen_->hwnd, SW_RESTORE);
   SetForegroundWindow(innen_->hwnd);
-  if (innen_->steuerung) innen_->steuerung->MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON_PROGRAMMATIC);
+  innen_->fokus();
+}
+
+void Fenster::vor_dem_ende() const {
+  DWORD_PTR pid = 0;
+  if (!SendMessageTimeoutW(innen_->hwnd, ende_nachricht, 0, 0, SMTO_BLOCK | SMTO_ABORTIFHUNG,
+                           browser_ende_ms, &pid) ||
+      pid == 0)
+    return;
+  // The engine lets go of its data folder when its browser process ends.
+  if (HANDLE prozess = OpenProcess(SYNCHRONIZE, FALSE, static_cast<DWORD>(pid))) {
+    WaitForSingleObject(prozess, browser_ende_ms);
+    CloseHandle(prozess);
+  }
 }
 
 void Fenster::skript_ausfuehren(std::string skript) {
@@ -419,15 +484,17 @@ std::expected<std::unique_ptr<Fenster>, std::string> Fenster::bauen(
   innen->app = &app;
   innen->plan = plan;
   innen->befehle = std::move(befehle);
+  innen->daten_ordner = daten_ordner;
+  innen->ziel = als_webview2_url(plan.inhalt);
   innen->vorverbindung = vorverbindungs_kopf(plan.vorverbinden);
 
   // The loader beside the program, by its full path: never one that the
   // search order would find elsewhere.
   innen->loader = LoadLibraryExW(loader.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
   if (!innen->loader) return std::unexpected(laufzeit_fehlt(HRESULT_FROM_WIN32(GetLastError())));
-  const auto erzeugen = reinterpret_cast<Umgebung_erzeugen>(reinterpret_cast<void*>(
+  innen->erzeugen = reinterpret_cast<Umgebung_erzeugen>(reinterpret_cast<void*>(
       GetProcAddress(innen->loader, "CreateCoreWebView2EnvironmentWithOptions")));
-  if (!erzeugen) return std::unexpected(laufzeit_fehlt(HRESULT_FROM_WIN32(GetLastError())));
+  if (!innen->erzeugen) return std::unexpected(laufzeit_fehlt(HRESULT_FROM_WIN32(GetLastError())));
 
   const HINSTANCE modul = GetModuleHandleW(nullptr);
   WNDCLASSEXW klasse{};
@@ -441,9 +508,9 @@ std::expected<std::unique_ptr<Fenster>, std::string> Fenster::bauen(
   klasse.lpszClassName = fensterklasse;
   RegisterClassExW(&klasse);
 
-  innen->hwnd = CreateWindowExW(0, fensterklasse, breit(plan.titel).c_str(), WS_OVERLAPPEDWINDOW,
-                                CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr,
-                                nullptr, modul, innen.get());
+  innen->hwnd = CreateWindowExW(0, fensterklasse, breit(plan.titel).c_str(),
+                                WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, CW_USEDEFAULT, CW_USEDEFAULT,
+                                CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, modul, innen.get());
   if (!innen->hwnd) return std::unexpected(systemfehler(static_cast<int>(GetLastError())));
   // The inner size in logical pixels at the DPI of the monitor it opened on.
   const UINT dpi = GetDpiForWindow(innen->hwnd);
@@ -455,17 +522,10 @@ std::expected<std::unique_ptr<Fenster>, std::string> Fenster::bauen(
   innen->geometrie = std::make_unique<Geometrie>(roaming_ordner);
   innen->geometrie->anwenden(innen->hwnd, plan.label);
 
-  Innen* roh = innen.get();
-  auto* fertig = rueckruf<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler, HRESULT,
-                          ICoreWebView2Environment*>(
-      IID_ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler,
-      [roh](HRESULT h, ICoreWebView2Environment* u) { return roh->umgebung_fertig(h, u); });
-  const HRESULT hr = erzeugen(nullptr, (daten_ordner / L"EBWebView").c_str(), nullptr, fertig);
-  fertig->Release();
-  if (FAILED(hr)) {
+  if (auto ok = innen->umgebung_erzeugen(); !ok) {
     DestroyWindow(innen->hwnd);
     innen->hwnd = nullptr;
-    return std::unexpected(laufzeit_fehlt(hr));
+    return std::unexpected(ok.error());
   }
   return std::unique_ptr<Fenster>(new Fenster(std::move(innen)));
 }

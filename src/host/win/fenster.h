@@ -21,6 +21,11 @@ inline constexpr UINT skript_nachricht = WM_APP + 1;
 inline constexpr UINT antwort_nachricht = WM_APP + 2;
 // Posted to the window: run the newest waiting status script.
 inline constexpr UINT status_nachricht = WM_APP + 3;
+// Posted to the window: act on an engine failure (wParam: a Massnahme).
+inline constexpr UINT ausfall_nachricht = WM_APP + 4;
+// Sent to the window before the process ends for an installer; answers the
+// engine's browser process id, 0 when none is known.
+inline constexpr UINT ende_nachricht = WM_APP + 5;
 
 class Fenster {
  public:
@@ -40,6 +45,10 @@ class Fenster {
   HWND hwnd() const;
   // A second start's hand-over: out of the taskbar and into the focus.
   void nach_vorn();
+  // From a worker, before the process ends for an installer: the geometry is
+  // written, the web view closed and its browser process given a moment to
+  // end, so the new version finds its data folder free.
+  void vor_dem_ende() const;
 
   struct Innen;
 

@@ -1,0 +1,91 @@
+// The window's state, shared by its window procedure (fenster.cpp) and the
+// engine's event handlers (ansicht_ereignisse.cpp).
+#pragma once
+
+// clang-format off
+#include <windows.h>
+#include <WebView2.h>
+// clang-format on
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "host/app.h"
+#include "host/aufruf.h"
+#include "host/ausfall.h"
+#include "host/neueste_ablage.h"
+#include "host/win/fenster.h"
+#include "host/win/geometrie.h"
+#include "host/win/rueckruf.h"
+
+namespace orvel::host::win {
+
+using Umgebung_erzeugen =
+    HRESULT(STDAPICALLTYPE*)(PCWSTR, PCWSTR, ICoreWebView2EnvironmentOptions*,
+                             ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler*);
+
+struct Fenster::Innen {
+  App* app = nullptr;
+  FensterBauplan plan;
+  Befehlsempfaenger befehle;
+  HWND hwnd = nullptr;
+  HMODULE loader = nullptr;
+  Umgebung_erzeugen erzeugen = nullptr;
+  std::filesystem::path daten_ordner;
+  std::unique_ptr<Geometrie> geometrie;
+  Com<ICoreWebView2Environment> umgebung;
+  Com<ICoreWebView2Controller> steuerung;
+  Com<ICoreWebView2> ansicht;
+
+  // The page to open once the document scripts are in place: the start page,
+  // or after a rebuilt web view the page that was shown (web view form).
+  std::string ziel;
+  int skripte_offen = 0;
+  // The main-frame load whose start was reported, and its address.
+  std::optional<UINT64> start_id;
+  std::string ladend;
+  // A web view has run in this window: a later creation failure is a crash
+  // to recover from, not a missing runtime.
+  bool lief_schon = false;
+  bool erneut_versucht = false;
+  bool weg = false;  // the window is being destroyed
+  bool verborgen = false;
+
+  Ausfallwaechter waechter;
+  HWND hinweis_text = nullptr, hinweis_knopf = nullptr;
+  bool hinweis_an = false;
+
+  // The Link header the start page is served with, once (see plan.vorverbinden).
+  std::string vorverbindung;
+  // The newest status script not yet run; a message is on its way while set.
+  NeuesteAblage<std::string> status;
+
+  void fatal(std::string_view text);
+  void groesse_anpassen();
+  std::string seite() const;  // shell form
+  void fokus();
+
+  std::expected<void, std::string> umgebung_erzeugen();
+  HRESULT umgebung_fertig(HRESULT hr, ICoreWebView2Environment* neu);
+  HRESULT steuerung_fertig(HRESULT hr, ICoreWebView2Controller* neu);
+  void erzeugung_gescheitert(HRESULT hr);
+  void skripte_und_seite();
+  void ereignisse_anmelden();
+  void ausfall(COREWEBVIEW2_PROCESS_FAILED_KIND art);
+  void massnahme(Massnahme m, bool browser_tot);
+  void ansicht_schliessen();
+  void hinweis_zeigen(std::string_view text);
+  void hinweis_verbergen();
+  void hinweis_geklickt();
+  void skript(const std::string& text);
+  void antworten(const std::string& text);
+};
+
+// "0x80070002" for an HRESULT.
+std::string hresult_text(HRESULT hr);
+// The text for a runtime that is missing or cannot start.
+std::string laufzeit_fehlt(HRESULT hr);
+
+}  // namespace orvel::host::win

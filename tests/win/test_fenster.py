@@ -1,0 +1,435 @@
+"""The real Windows program's window on the stand-in engine, under wine and
+Xvfb: the first start, page calls and their grants, the navigation guard,
+downloads, the update notice, a second start, the geometry file, and every
+kind of engine failure. The pages are played by the test; what the program
+does is read from the calls the stand-in records, the activity log and the
+files it writes."""
+import json
+import os
+import shutil
+import stat
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+from pathlib import Path
+
+from motor import (START, Motor, daten_leeren, log_zeilen, programm_ordner, roaming)
+from wine import nutzer_ordner, wine_pfad, wineserver_neu
+
+DASHBOARD = "https://acme.dashboard.localhost/"
+FREMD = "https://www.fremd.localhost/seite"
+BRUECKE_FEHLT = "Die App-Brücke fehlt"
+
+
+class Fenster(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        wineserver_neu()
+        cls.tmp = Path(tempfile.mkdtemp(prefix="orvel-win-fenster-"))
+        cls.programm = programm_ordner(cls.tmp / "programm")
+        # wine hands a URL to xdg-open, a mail address to xdg-email: the
+        # recording stand-ins on PATH see what reached the default program.
+        cls.bin = cls.tmp / "bin"
+        cls.bin.mkdir()
+        cls.geoeffnet_datei = cls.tmp / "geoeffnet.txt"
+        for name in ("xdg-open", "xdg-email"):
+            skript = cls.bin / name
+            skript.write_text(f"#!/bin/sh\nprintf '%s\\n' \"$*\" >> '{cls.geoeffnet_datei}'\n")
+            skript.chmod(skript.stat().st_mode | stat.S_IEXEC)
+
+    @classmethod
+    def tearDownClass(cls):
+        shutil.rmtree(cls.tmp, ignore_errors=True)
+
+    def setUp(self):
+        daten_leeren()
+        self.geoeffnet_datei.unlink(missing_ok=True)
+        self.downloads = nutzer_ordner() / "Downloads"
+        for f in self.downloads.glob("*"):
+            if f.is_file() or f.is_symlink():
+                f.unlink()
+
+    def starten(self, einrichtung=None, **umgebung):
+        env = {"PATH": f"{self.bin}:{os.environ['PATH']}", **umgebung}
+        m = Motor(self.programm, einrichtung, env)
+        self.addCleanup(m.beenden)
+        return m
+
+    def geoeffnet(self, anzahl, zeit=15):
+        ende = time.time() + zeit
+        while time.time() < ende:
+            if self.geoeffnet_datei.exists():
+                zeilen = self.geoeffnet_datei.read_text().splitlines()
+                if len(zeilen) >= anzahl:
+                    return zeilen
+            time.sleep(0.1)
+        return self.geoeffnet_datei.read_text().splitlines() if self.geoeffnet_datei.exists() else []
+
+    def zum_dashboard(self, m, url=DASHBOARD):
+        m.bereit()
+        antwort = m.seite_ruft(START, "firma_setzen", {"eingabe": "acme"})
+        self.assertEqual(antwort["ok"], True, antwort)
+        m.tu(tu="navigation", uri=url)
+        return antwort
+
+    # --- the first start ---------------------------------------------------
+    def test_erster_start(self):
+        m = self.starten()
+        m.bereit()
+        # The start page from memory, with its type and charset.
+        antwort = m.warten(lambda z: z.get("ereignis") == "antwort")
+        self.assertEqual(antwort["status"], 200)
+        self.assertIn("Content-Type: text/html; charset=utf-8", antwort["kopf"])
+        self.assertIn("<!doctype html>", antwort["inhalt"].lower())
+        # The three document scripts were in place for the first document.
+        dokument = m.warten(lambda z: z.get("ereignis") == "dokument")
+        self.assertEqual(dokument["uri"], START)
+        self.assertEqual(len(dokument["skripte"]), 3, dokument)
+        self.assertIn("__ORVEL_HOST__", dokument["skripte"][0])
+        self.assertIn("window.__ORVEL_DESKTOP__", dokument["skripte"][2])
+        self.assertNotIn("__VERSION__", dokument["skripte"][2])
+        # The web view got the keys, and the page the whole window.
+        self.assertTrue(m.rufe("MoveFocus"))
+        self.assertTrue(m.rufe("put_Bounds"))
+
+        modus = m.seite_ruft(START, "start_modus")
+        self.assertEqual(json.loads(modus["wert"]), {"url": None, "wechsel": False,
+                                                     "version": "1.0.1"})
+        url = json.loads(m.seite_ruft(START, "firma_setzen", {"eingabe": " ACME "})["wert"])
+        self.assertEqual(url, "https://acme.dashboard.localhost")
+        self.assertEqual(json.loads((roaming() / "firma.json").read_text("utf-8")),
+                         {"url": "https://acme.dashboard.localhost"})
+        m.tu(tu="navigation", uri=DASHBOARD)
+        self.assertEqual(log_zeilen(), [
+            "start version 1.0.1",
+            f"navigation {'orvel://localhost/index.html'}",
+            "seite start orvel://localhost/index.html",
+            "seite fertig orvel://localhost/index.html",
+            f"navigation {DASHBOARD}", f"seite start {DASHBOARD}", f"seite fertig {DASHBOARD}"])
+
+    def test_schliessen_waehrend_des_starts_ist_ein_gewoehnliches_ende(self):
+        m = self.starten({"steuerung_ms": 3000})
+        m.warten(lambda z: z.get("ruf") == "CreateCoreWebView2Controller")
+        m.tu(tu="fenster", was="schliessen")
+        self.assertEqual(m.ende(), 0, m.fehler)
+        self.assertEqual(m.fehler, "")
+
+    def test_belegter_datenordner_wird_ein_zweites_mal_versucht(self):
+        m = self.starten({"erzeugen_fehler": 1, "erzeugen_hr": 0x8007139F})
+        m.bereit()
+        self.assertEqual(len(m.rufe("CreateCoreWebView2EnvironmentWithOptions")), 2)
+
+    def test_zweimal_belegt_ist_der_fatale_fehler(self):
+        m = self.starten({"erzeugen_fehler": 2, "erzeugen_hr": 0x800700AA})
+        self.assertEqual(m.ende(), 101)
+        self.assertIn("WebView2 Runtime fehlt oder lässt sich nicht starten (0x800700AA)",
+                      m.fehler)
+
+    def test_entwicklerwerkzeuge_nur_im_demo_bau(self):
+        m = self.starten()
+        m.bereit()
+        gesetzt = {z["ruf"]: z["wert"] for z in m.seit(0) if z.get("ruf", "").startswith("Settings.")}
+        # This build has the demo configuration; production builds put False.
+        self.assertEqual(gesetzt, {"Settings.put_IsBuiltInErrorPageEnabled": False,
+                                   "Settings.put_AreDevToolsEnabled": True,
+                                   "Settings.put_AreDefaultContextMenusEnabled": True,
+                                   "Settings.put_IsStatusBarEnabled": True})
+
+    # --- page calls ----------------------------------------------------------
+    def test_seitenaufrufe_nach_herkunft(self):
+        m = self.starten()
+        self.zum_dashboard(m)
+        verboten = "Diese Seite darf „{}“ nicht aufrufen."
+        for quelle, befehl, args, ok in [
+            (START, "start_modus", None, True),
+            (DASHBOARD, "start_modus", None, True),
+            ("https://beta.dashboard.localhost/x", "update_suchen", None, True),
+            (FREMD, "start_modus", None, False),
+            ("http://acme.dashboard.localhost/", "start_modus", None, False),
+            ("https://dashboard.localhost/", "firma_setzen", {"eingabe": "x"}, False),
+            ("https://acme.dashboard.localhost.fremd.localhost/", "firma_wechseln", None, False),
+            ("about:blank", "start_modus", None, False),
+        ]:
+            with self.subTest(quelle=quelle, befehl=befehl):
+                antwort = m.seite_ruft(quelle, befehl, args)
+                self.assertEqual(antwort["ok"], ok, antwort)
+                if not ok:
+                    self.assertEqual(antwort["fehler"], verboten.format(befehl))
+        self.assertEqual(m.seite_ruft(DASHBOARD, "gibt_es_nicht")["fehler"],
+                         "Unbekannter Befehl „gibt_es_nicht“.")
+        # Not the page API's form: no answer, nothing done.
+        m.tu(tu="nachricht", quelle=DASHBOARD, json='{"id": 5}')
+        m.tu(tu="nachricht", quelle=DASHBOARD, text="kein json")
+        self.assertIsNone(m.seite_ruft(DASHBOARD, "start_modus", id_="x"))
+
+    # --- the guard -----------------------------------------------------------
+    def test_wache(self):
+        m = self.starten()
+        self.zum_dashboard(m)
+        for uri, umleitungen, bleibt, nach_aussen in [
+            ("https://acme.dashboard.localhost/bericht", [], True, None),
+            ("https://beta.dashboard.localhost/", [], True, None),
+            (FREMD, [], False, FREMD),
+            ("http://acme.dashboard.localhost/", [], False, "http://acme.dashboard.localhost/"),
+            ("https://dashboard.localhost/", [], False, "https://dashboard.localhost/"),
+            ("mailto:hilfe@acme.de", [], False, "hilfe@acme.de"),
+            # wine knows no default program for tel: (Windows asks the user).
+            ("tel:+49301234", [], False, None),
+            ("file:///C:/windows/win.ini", [], False, None),
+            ("https://acme.dashboard.localhost/weiter", [FREMD + "?hop",
+                                                          "https://acme.dashboard.localhost/z"],
+             False, FREMD + "?hop"),
+            ("about:blank", [], True, None),
+        ]:
+            with self.subTest(uri=uri, umleitungen=umleitungen):
+                marke = m.marke()
+                vorher = len(log_zeilen())
+                self.geoeffnet_datei.unlink(missing_ok=True)
+                m.tu(tu="navigation", uri=uri, umleitungen=umleitungen)
+                ende = [z for z in m.seit(marke) if z.get("ereignis") == "navigation_ende"]
+                self.assertEqual(ende[-1]["ok"], bleibt, ende)
+                neu = log_zeilen()[vorher:]
+                if bleibt:
+                    self.assertEqual(neu, [f"navigation {uri}", f"seite start {uri}",
+                                           f"seite fertig {uri}"])
+                else:
+                    self.assertEqual(ende[-1]["status"], 14)  # OPERATION_CANCELED
+                    blockiert = umleitungen[0] if umleitungen else uri
+                    self.assertIn(f"navigation blockiert {blockiert}", neu)
+                    self.assertFalse([z for z in neu if z.startswith("seite fertig")], neu)
+                    # One start per load, also through redirects.
+                    self.assertLessEqual(len([z for z in neu if z.startswith("seite start")]), 1)
+                if nach_aussen:
+                    [geoeffnet] = self.geoeffnet(1)
+                    self.assertIn(nach_aussen, geoeffnet)
+
+    def test_neue_fenster(self):
+        m = self.starten()
+        self.zum_dashboard(m)
+        for uri, laedt_hier, nach_aussen in [
+            ("https://acme.dashboard.localhost/neu", True, None),
+            (FREMD, False, FREMD),
+            ("mailto:a@b.de", False, "a@b.de"),
+            ("about:blank", False, None),
+            ("javascript:alert(1)", False, None),
+            ("data:text/html,<p>x</p>", False, None),
+        ]:
+            with self.subTest(uri=uri):
+                self.geoeffnet_datei.unlink(missing_ok=True)
+                marke = m.marke()
+                m.tu(tu="neues_fenster", uri=uri)
+                [bericht] = [z for z in m.seit(marke) if z.get("ereignis") == "neues_fenster"]
+                self.assertEqual((bericht["erledigt"], bericht["eigenes_fenster"]), (True, False))
+                navigiert = [z["uri"] for z in m.seit(marke) if z.get("ruf") == "Navigate"]
+                self.assertEqual(navigiert, [uri] if laedt_hier else [])
+                if nach_aussen:
+                    self.assertIn(nach_aussen, self.geoeffnet(1)[0])
+        self.assertFalse(self.geoeffnet(1, zeit=1))
+
+    # --- downloads -------------------------------------------------------------
+    def test_downloads(self):
+        m = self.starten()
+        self.zum_dashboard(m)
+        (self.downloads / "bericht.pdf").write_text("alt")
+        for name, quelle, ende, gespeichert, log in [
+            ("liste.csv", DASHBOARD + "export", "fertig", "liste.csv", "download ok liste.csv"),
+            ("bericht.pdf", DASHBOARD + "b", "fertig", "bericht (2).pdf",
+             "download ok bericht (2).pdf"),
+            ("  leer .txt ", "blob:https://acme.dashboard.localhost/1-2", "fertig", "leer .txt",
+             "download ok leer .txt"),
+            ("gross.zip", DASHBOARD + "g", "abbruch", None, "download fehler gross.zip"),
+            ("fremd.exe", FREMD + "/fremd.exe", "fertig", None, "download fehler fremd.exe"),
+            ("roh.txt", "data:text/plain,x", "fertig", None, "download fehler roh.txt"),
+        ]:
+            with self.subTest(name=name, quelle=quelle):
+                marke = m.marke()
+                m.tu(tu="download", uri=quelle, name=name, ende=ende, inhalt="daten")
+                [bericht] = [z for z in m.seit(marke) if z.get("ereignis") == "download"]
+                self.assertEqual(log_zeilen()[-1], log)
+                # The message reaches the page through the window's queue.
+                m.warten(lambda z: z in m.seit(marke) and "__orvelFeed" in z.get("skript", ""),
+                         was="Meldung")
+                skripte = [z["skript"] for z in m.seit(marke) if z.get("ruf") == "ExecuteScript"]
+                if gespeichert:
+                    self.assertFalse(bericht["abgebrochen"])
+                    self.assertTrue(bericht["pfad"].endswith("\\" + gespeichert), bericht)
+                    self.assertEqual((self.downloads / gespeichert).read_text(), "daten")
+                    self.assertIn(f'window.__orvelFeed("Datei gespeichert", "{gespeichert}", '
+                                  '"Liegt im Download-Ordner")', skripte[-1])
+                else:
+                    self.assertIn('"Download abgebrochen"', skripte[-1])
+                    if ende == "fertig":
+                        self.assertTrue(bericht["abgebrochen"], bericht)
+        self.assertFalse((self.downloads / "fremd.exe").exists())
+        self.assertFalse((self.downloads / "roh.txt").exists())
+
+    # --- the update ---------------------------------------------------------------
+    def release_server(self):
+        """The demo release server with the recording stand-in setup program
+        published as 1.0.2; the program reaches it through its proxy."""
+        wurzel = Path(__file__).resolve().parents[2]
+        releases = self.tmp / "releases"
+        shutil.rmtree(releases, ignore_errors=True)
+        releases.mkdir()
+        bereit = releases / "port"
+        server = subprocess.Popen(
+            [sys.executable, str(wurzel / "demo" / "server.py"), "--port", "0", "--bereit",
+             str(bereit), "--releases", str(releases)],
+            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.addCleanup(server.wait)
+        self.addCleanup(server.terminate)
+        ende = time.time() + 30
+        while not (bereit.exists() and bereit.read_text().strip()):
+            self.assertLess(time.time(), ende, "Demo-Server startet nicht")
+            time.sleep(0.1)
+        schluessel = os.environ["ORVEL_DEMO_SCHLUESSEL"]
+        shutil.copy(os.environ["ORVEL_SETUP_ATTRAPPE"], releases / "setup.exe")
+        subprocess.run(
+            [sys.executable, str(wurzel / "tools" / "release.py"), "--datei",
+             str(releases / "setup.exe"), "--version", "1.0.2", "--schluessel", schluessel,
+             "--pub", str(Path(schluessel).with_suffix(".pub")),
+             "--url", "https://updates.dashboard.localhost/desktop/setup.exe",
+             "--plattform", "windows-x86_64-nsis", "--ausgabe", str(releases)],
+            check=True, stdout=subprocess.DEVNULL)
+        return f"http://127.0.0.1:{bereit.read_text().strip()}"
+
+    def test_update_hinweis_und_geordnetes_ende(self):
+        protokoll = self.tmp / "setup.jsonl"
+        protokoll.unlink(missing_ok=True)
+        m = self.starten(https_proxy=self.release_server(),
+                         ORVEL_SETUP_PROTOKOLL=wine_pfad(protokoll))
+        self.zum_dashboard(m)
+        anzeige = 'window.__orvelUpdateAnzeigen && window.__orvelUpdateAnzeigen("1.0.2")'
+        m.warten(lambda z: anzeige in z.get("skript", ""), zeit=60, was="Update-Hinweis")
+        # Again after every finished page, never after a refused one.
+        for uri, wieder in [(FREMD, False), (DASHBOARD + "neu", True)]:
+            with self.subTest(uri=uri):
+                marke = m.marke()
+                m.tu(tu="navigation", uri=uri)
+                m.tu(tu="fenster", was="keins")
+                time.sleep(0.5)
+                m.tu(tu="fenster", was="keins")
+                skripte = [z["skript"] for z in m.seit(marke) if z.get("ruf") == "ExecuteScript"]
+                self.assertEqual(anzeige in "".join(skripte), wieder, skripte)
+        m.tu(tu="fenster", was="verschieben", x=33, y=44)
+        antwort = m.seite_ruft(DASHBOARD + "neu", "update_installieren")
+        self.assertTrue(antwort is None or antwort["ok"], antwort)
+        self.assertEqual(m.ende(zeit=120), 0, m.fehler)
+        # Before the installer: the window's place written, the web view closed.
+        gespeichert = json.loads((roaming() / ".window-state.json").read_text())["main"]
+        self.assertEqual((gespeichert["x"], gespeichert["y"]), (33, 44))
+        self.assertIn("Close", [z.get("ruf") for z in m.seit(0)])
+        ende = time.time() + 30
+        while not protokoll.exists():
+            self.assertLess(time.time(), ende, "kein Installer gestartet")
+            time.sleep(0.1)
+
+    # --- the window ----------------------------------------------------------
+    def test_fokus_sichtbarkeit_und_lage(self):
+        m = self.starten()
+        m.bereit()
+        fokus = len(m.rufe("MoveFocus"))
+        m.tu(tu="fenster", was="aktivieren")
+        m.tu(tu="fenster", was="fokus")
+        self.assertEqual(len(m.rufe("MoveFocus")), fokus + 2)
+        zustand = m.tu(tu="fenster", was="minimieren")
+        self.assertEqual((zustand["minimiert"], zustand["ansicht_sichtbar"]), (True, False))
+        zustand = m.tu(tu="fenster", was="wiederherstellen")
+        self.assertEqual((zustand["minimiert"], zustand["ansicht_sichtbar"]), (False, True))
+        marke = m.marke()
+        m.tu(tu="fenster", was="verschieben", x=40, y=30)
+        self.assertTrue([z for z in m.seit(marke)
+                         if z.get("ruf") == "NotifyParentWindowPositionChanged"])
+        # A monitor with other scaling: the system's rectangle, as it is.
+        zustand = m.tu(tu="fenster", was="dpi", dpi=144, rechteck=[100, 50, 1250, 790])
+        self.assertEqual(zustand["rechteck"], [100, 50, 1250, 790])
+        breite, hoehe = zustand["innen"]
+        self.assertEqual(m.rufe("put_Bounds")[-1]["rechteck"], [0, 0, breite, hoehe])
+        m.tu(tu="fenster", was="schliessen")
+        self.assertEqual(m.ende(), 0)
+        gespeichert = json.loads((roaming() / ".window-state.json").read_text())["main"]
+        self.assertEqual((gespeichert["x"], gespeichert["y"], gespeichert["width"],
+                          gespeichert["height"]), (100, 50, breite, hoehe))
+        self.assertIn("Close", [z.get("ruf") for z in m.seit(0)])
+
+    def test_abmelden_schreibt_die_lage(self):
+        m = self.starten()
+        m.bereit()
+        m.tu(tu="fenster", was="verschieben", x=70, y=60)
+        zustand = m.tu(tu="fenster", was="sitzungsende")
+        self.assertTrue(m.warten(lambda z: z.get("ereignis") == "sitzungsende")["darf"])
+        gespeichert = json.loads((roaming() / ".window-state.json").read_text())["main"]
+        self.assertEqual((gespeichert["x"], gespeichert["y"]), (70, 60), zustand)
+
+    def test_zweiter_start_holt_das_fenster_nach_vorn(self):
+        m = self.starten()
+        m.bereit()
+        m.tu(tu="fenster", was="minimieren")
+        fokus = len(m.rufe("MoveFocus"))
+        zweiter = subprocess.run(["wine", str(self.programm), "--egal"], capture_output=True,
+                                 timeout=120, env=dict(os.environ, ORVEL_ATTRAPPE="127.0.0.1:9"))
+        self.assertEqual(zweiter.returncode, 0, zweiter.stderr)
+        zustand = m.tu(tu="fenster", was="keins")
+        self.assertEqual((zustand["minimiert"], zustand["ansicht_sichtbar"]), (False, True))
+        self.assertGreater(len(m.rufe("MoveFocus")), fokus)
+        self.assertEqual(log_zeilen().count("start version 1.0.1"), 1)
+
+    # --- engine failures ------------------------------------------------------
+    def test_ausfaelle(self):
+        m = self.starten()
+        self.zum_dashboard(m)
+        # The page's process: the page shown loads again.
+        marke = m.marke()
+        m.tu(tu="prozess", art=1)
+        m.warten(lambda z: z in m.seit(marke) and z.get("ereignis") == "navigation_ende"
+                 and z["uri"] == DASHBOARD and z["ok"], was="neu geladen")
+        # A second crash so soon: the message with the way back, no loop.
+        zustand = m.tu(tu="prozess", art=1)
+        zustand = m.tu(tu="fenster", was="keins")
+        texte = [k["text"] for k in zustand["kinder"] if k["sichtbar"]]
+        self.assertIn("Die Anzeige ist wiederholt abgestürzt. Bitte laden Sie sie neu.", texte)
+        self.assertIn("Neu laden", texte)
+        marke = m.marke()
+        zustand = m.tu(tu="fenster", was="klick", text="Neu laden")
+        m.warten(lambda z: z in m.seit(marke) and z.get("ereignis") == "navigation_ende"
+                 and z["uri"] == DASHBOARD and z["ok"], was="nach dem Klick")
+        zustand = m.tu(tu="fenster", was="keins")
+        self.assertFalse([k for k in zustand["kinder"] if k["sichtbar"]])
+
+        # A hung page: said in the window, with a reload; the page stays.
+        zustand = m.tu(tu="prozess", art=2)
+        zustand = m.tu(tu="fenster", was="keins")
+        self.assertIn("Die Seite reagiert nicht. Sie können warten oder sie neu laden.",
+                      [k["text"] for k in zustand["kinder"] if k["sichtbar"]])
+        self.assertEqual(zustand["quelle"], DASHBOARD)
+        # Helper processes: the engine restarts them, nothing to do.
+        for art in (3, 4, 6, 9):
+            m.tu(tu="prozess", art=art)
+
+    def test_browser_prozess_weg_baut_die_ansicht_neu(self):
+        m = self.starten()
+        self.zum_dashboard(m)
+        marke = m.marke()
+        m.tu(tu="prozess", art=0)
+        m.warten(lambda z: z in m.seit(marke) and z.get("ereignis") == "navigation_ende"
+                 and z["uri"] == DASHBOARD and z["ok"], was="neue Ansicht")
+        neu = m.seit(marke)
+        self.assertIn("CreateCoreWebView2Controller", [z.get("ruf") for z in neu])
+        dokument = [z for z in neu if z.get("ereignis") == "dokument"][-1]
+        self.assertEqual(len(dokument["skripte"]), 3)
+        # It answers page calls again.
+        self.assertTrue(m.seite_ruft(DASHBOARD, "start_modus")["ok"])
+        # The second time so soon: the message, and the button builds it again.
+        m.tu(tu="prozess", art=0)
+        zustand = m.tu(tu="fenster", was="keins")
+        self.assertIn("Neu laden", [k["text"] for k in zustand["kinder"] if k["sichtbar"]])
+        marke = m.marke()
+        m.tu(tu="fenster", was="klick", text="Neu laden")
+        m.warten(lambda z: z in m.seit(marke) and z.get("ereignis") == "navigation_ende"
+                 and z["uri"] == DASHBOARD and z["ok"], was="nach dem Klick")
+
+
+if __name__ == "__main__":
+    unittest.main()
