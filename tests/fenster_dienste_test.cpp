@@ -1,7 +1,9 @@
 // The hand-over payload of a second start, the window geometry file, the
-// built-in pages and the status slot.
+// built-in pages, the status slot, and what a window does when its engine
+// fails.
 #include <gtest/gtest.h>
 
+#include "host/ausfall.h"
 #include "host/eigene_seiten.h"
 #include "host/fensterzustand.h"
 #include "host/neueste_ablage.h"
@@ -132,6 +134,48 @@ TEST(NeuesteAblage, NurDieNeuesteWartet) {
   EXPECT_EQ(ablage.abholen(), "3 %");
   EXPECT_EQ(ablage.abholen(), std::nullopt);
   EXPECT_TRUE(ablage.ablegen("4 %"));
+}
+
+}  // namespace
+}  // namespace orvel::host
+
+namespace orvel::host {
+namespace {
+
+TEST(Ausfall, ZweiterAbsturzKurzDanachWirdGemeldetStattWiederholt) {
+  using namespace std::chrono_literals;
+  const Ausfallwaechter::Zeit t0{};
+  Ausfallwaechter w;
+  EXPECT_EQ(w.melden(Ausfallart::anderes, t0), Massnahme::nichts);
+  EXPECT_EQ(w.melden(Ausfallart::seite_haengt, t0), Massnahme::haengt_zeigen);
+  EXPECT_EQ(w.melden(Ausfallart::seite_beendet, t0), Massnahme::neu_laden);
+  EXPECT_EQ(w.melden(Ausfallart::browser_beendet, t0 + 5s), Massnahme::aufgeben);
+  // Long after the last one: recovered again on its own.
+  EXPECT_EQ(w.melden(Ausfallart::browser_beendet, t0 + 5s + Ausfallwaechter::frist),
+            Massnahme::neu_aufbauen);
+  // The user chose to reload: the next crash is met afresh.
+  w.vergessen();
+  EXPECT_EQ(w.melden(Ausfallart::seite_beendet, t0 + 30s), Massnahme::neu_laden);
+  EXPECT_EQ(w.melden(Ausfallart::seite_haengt, t0 + 31s), Massnahme::haengt_zeigen);
+  EXPECT_EQ(w.melden(Ausfallart::seite_beendet, t0 + 32s), Massnahme::aufgeben);
+}
+
+TEST(Ausfall, DownloadNurVonEinerAdresseDesFensters) {
+  const auto darf_zeigen = [](std::string_view url) {
+    return url.starts_with("https://acme.orvel.de/") || url.starts_with("orvel://localhost/");
+  };
+  for (const auto& [quelle, erlaubt] : std::vector<std::pair<std::string, bool>>{
+           {"https://acme.orvel.de/export.csv", true},
+           {"blob:https://acme.orvel.de/0b7e-11", true},
+           {"orvel://localhost/index.html", true},
+           {"https://fremd.example/x.exe", false},
+           {"blob:https://fremd.example/0b7e", false},
+           {"blob:null/0b7e", false},
+           {"data:text/plain,https://acme.orvel.de/", false},
+           {"about:blank", false},
+           {"", false},
+       })
+    EXPECT_EQ(download_erlaubt(quelle, darf_zeigen), erlaubt) << quelle;
 }
 
 }  // namespace

@@ -16,6 +16,9 @@ TEST(Konfiguration, Identitaet) {
   EXPECT_EQ(konfiguration::updater_install_modus, "passive");
   ASSERT_EQ(konfiguration::updater_endpoints.size(), 1u);
   EXPECT_TRUE(konfiguration::updater_endpoints[0].starts_with("https://"));
+  // The engine's developer tools ship only with the demo's throwaway
+  // certificate, never in a build that trusts the system's store alone.
+  EXPECT_EQ(konfiguration::entwicklerwerkzeuge, !konfiguration::test_zertifikat_pem.empty());
 }
 
 TEST(Konfiguration, JederBefehlIstFreigegeben) {

@@ -24,6 +24,8 @@ ${StrStr}
 Name "${PRODUKT}"
 OutFile "${AUSGABE}"
 InstallDir "$LOCALAPPDATA\Programs\${PRODUKT}"
+; An update goes where the user put the first install, not to the default.
+InstallDirRegKey HKCU "Software\Microsoft\Windows\CurrentVersion\Uninstall\${KENNUNG}" "InstallLocation"
 BrandingText "${PRODUKT} ${VERSION}"
 
 VIProductVersion "${VERSION4}"
@@ -152,9 +154,8 @@ Section "${PRODUKT}" Hauptteil
   SetOverwrite on
   WriteUninstaller "$INSTDIR\uninstall.exe"
 
-  ${IfNot} $Update == 1
-    CreateShortCut "$SMPROGRAMS\${PRODUKT}.lnk" "$INSTDIR\${PROGRAMM_NAME}"
-  ${EndIf}
+  ; Written on every run, so it always names the program just installed.
+  CreateShortCut "$SMPROGRAMS\${PRODUKT}.lnk" "$INSTDIR\${PROGRAMM_NAME}"
 
   WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayName" "${PRODUKT}"
   WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
@@ -177,6 +178,18 @@ Section "${PRODUKT}" Hauptteil
     Exec '"$INSTDIR\${PROGRAMM_NAME}" $StartArgumente'
   ${EndIf}
 SectionEnd
+
+; The running program holds its single-instance mutex: removing it under
+; its feet would leave a program without its registration or files.
+Function un.onInit
+  System::Call 'kernel32::OpenMutexW(i 0x00100000, i 0, w "${KENNUNG}-sim") p .r0'
+  ${If} $0 != 0
+    System::Call 'kernel32::CloseHandle(p r0)'
+    MessageBox MB_OK|MB_ICONEXCLAMATION "${PRODUKT} läuft noch. Bitte schließen Sie das Programm und starten Sie die Deinstallation danach erneut." /SD IDOK
+    SetErrorLevel 2
+    Abort
+  ${EndIf}
+FunctionEnd
 
 ; Program, shortcut and entry go; the user's data (the company, the window
 ; state, the log) stays in the AppData folders.

@@ -13,7 +13,9 @@ from pathlib import Path
 from wine import nutzer_ordner, wine_pfad, wineserver_neu
 
 SETUP = os.environ["ORVEL_SETUP"]
+PROBE = os.environ["ORVEL_PROBE"]
 ATTRAPPE_SETUP = os.environ["ORVEL_ATTRAPPE_SETUP"]
+ATTRAPPE_PROGRAMM = os.environ["ORVEL_SETUP_ATTRAPPE"]
 NUTZER = nutzer_ordner()
 ORDNER = NUTZER / "AppData" / "Local" / "Programs" / "Orvel Dashboard"
 VERKNUEPFUNG = (NUTZER / "AppData" / "Roaming" / "Microsoft" / "Windows" / "Start Menu"
@@ -99,9 +101,41 @@ class Setup(unittest.TestCase):
         env = dict(os.environ, ORVEL_SETUP_PROTOKOLL=wine_pfad(protokoll))
         self.assertEqual(wine(ATTRAPPE_SETUP, "/S", "/UPDATE", env=env).returncode, 0)
         self.assertTrue((ORDNER / "orvel-desktop.exe").is_file())
-        self.assertFalse(VERKNUEPFUNG.exists(), "ein Update legt keine Verknüpfung an")
+        # The shortcut is refreshed on every run.
+        self.assertTrue(VERKNUEPFUNG.exists())
         time.sleep(2)
         self.assertFalse(protokoll.exists())
+
+    def test_update_geht_in_den_gewaehlten_ordner(self):
+        gewaehlt = NUTZER / "Orvel Wahl"
+        self.addCleanup(shutil.rmtree, gewaehlt, True)
+        # /D= last and unquoted: two shell words.
+        self.assertEqual(wine(SETUP, "/S", "/D=C:\\users\\" + NUTZER.name + "\\Orvel", "Wahl")
+                         .returncode, 0)
+        self.assertTrue((gewaehlt / "orvel-desktop.exe").is_file())
+        VERKNUEPFUNG.unlink()
+        self.assertEqual(wine(ATTRAPPE_SETUP, "/S", "/P", "/UPDATE").returncode, 0)
+        self.assertFalse(ORDNER.exists(), "das Update landet im Standardordner")
+        self.assertEqual((gewaehlt / "orvel-desktop.exe").read_bytes(),
+                         Path(ATTRAPPE_PROGRAMM).read_bytes())
+        self.assertTrue(VERKNUEPFUNG.is_file())
+
+    def test_deinstallation_wartet_bis_das_programm_endet(self):
+        self.assertEqual(wine(SETUP, "/S").returncode, 0)
+        laufend = subprocess.Popen(["wine", PROBE, "instanz", "de.orvel.dashboard"],
+                                   stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+        self.addCleanup(laufend.wait, 60)
+        self.assertEqual(laufend.stdout.readline().strip(), "BEREIT")
+        # _?= keeps the uninstaller in place: it has ended when wine returns.
+        # (Its exit code, 2, does not come through wine's start of it.)
+        wine(str(ORDNER / "uninstall.exe"), "/S", "_?=" + wine_pfad(ORDNER))
+        wine(PROBE, "instanz", "de.orvel.dashboard", "ende")
+        self.assertTrue((ORDNER / "orvel-desktop.exe").is_file())
+        self.assertEqual(eintrag("DisplayName"), "Orvel Dashboard")
+        # Once it has ended, the uninstaller does its work.
+        laufend.wait(60)
+        self.assertEqual(wine(str(ORDNER / "uninstall.exe"), "/S").returncode, 0)
+        warten(lambda: eintrag("DisplayName") is None, "Eintrag bleibt")
 
 
 if __name__ == "__main__":

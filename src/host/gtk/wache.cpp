@@ -17,6 +17,7 @@
 #include <cstring>
 #include <utility>
 
+#include "host/ausfall.h"
 #include "host/eigene_seiten.h"
 #include "host/gtk/innen.h"
 #include "host/gtk/webprozess/vorposten_nachricht.h"
@@ -85,15 +86,15 @@ std::string vorgeschlagener_name(WebKitURIResponse* antwort) {
 }
 
 // An iframe's response. Files that the dashboard offers (its own pages and
-// company frames) are saved as usual; a file that a foreign frame fetches
-// is refused, whatever its name says.
+// company frames, their blobs too) are saved as usual; a file that a foreign
+// frame fetches is refused, whatever its name says.
 gboolean rahmen_antwort(Fenster& f, WebKitPolicyDecision* entscheidung) {
   auto* antwort = WEBKIT_RESPONSE_POLICY_DECISION(entscheidung);
   if (!wird_download(antwort)) return FALSE;
   WebKitURIResponse* r = webkit_response_policy_decision_get_response(antwort);
   const char* roh = webkit_uri_response_get_uri(r);
   const std::string uri = roh ? roh : "";
-  if (f.plan.darf_zeigen(uri) && !ist_rahmenstoff(uri)) return FALSE;
+  if (download_erlaubt(uri, f.plan.darf_zeigen)) return FALSE;
   webkit_policy_decision_ignore(entscheidung);
   if (f.plan.download_fertig)
     f.plan.download_fertig(std::filesystem::path(vorgeschlagener_name(r)).filename(), false);
