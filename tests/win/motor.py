@@ -115,6 +115,10 @@ class Motor:
         self._senden(dict(befehl, nr=nr))
         return self.warten(lambda z: z.get("erledigt") == nr, was=f"Befehl {befehl}")
 
+    def zustand(self):
+        """The window as it is once everything queued before has run."""
+        return self.tu(tu="zustand")
+
     def bereit(self):
         """The start page's document has loaded."""
         return self.warten(lambda z: z.get("ereignis") == "navigation_ende"

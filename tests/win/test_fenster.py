@@ -67,6 +67,11 @@ class Fenster(unittest.TestCase):
             time.sleep(0.1)
         return self.geoeffnet_datei.read_text().splitlines() if self.geoeffnet_datei.exists() else []
 
+    def geladen(self, m, marke, was, uri=DASHBOARD):
+        """The page finished loading after the mark."""
+        m.warten(lambda z: z in m.seit(marke) and z.get("ereignis") == "navigation_ende"
+                 and z["uri"] == uri and z["ok"], was=was)
+
     def zum_dashboard(self, m, url=DASHBOARD):
         m.bereit()
         antwort = m.seite_ruft(START, "firma_setzen", {"eingabe": "acme"})
@@ -308,9 +313,8 @@ class Fenster(unittest.TestCase):
             with self.subTest(uri=uri):
                 marke = m.marke()
                 m.tu(tu="navigation", uri=uri)
-                m.tu(tu="fenster", was="keins")
-                time.sleep(0.5)
-                m.tu(tu="fenster", was="keins")
+                # The notice is queued on the window behind the load.
+                m.zustand()
                 skripte = [z["skript"] for z in m.seit(marke) if z.get("ruf") == "ExecuteScript"]
                 self.assertEqual(anzeige in "".join(skripte), wieder, skripte)
         m.tu(tu="fenster", was="verschieben", x=33, y=44)
@@ -371,7 +375,7 @@ class Fenster(unittest.TestCase):
         zweiter = subprocess.run(["wine", str(self.programm), "--egal"], capture_output=True,
                                  timeout=120, env=dict(os.environ, ORVEL_ATTRAPPE="127.0.0.1:9"))
         self.assertEqual(zweiter.returncode, 0, zweiter.stderr)
-        zustand = m.tu(tu="fenster", was="keins")
+        zustand = m.zustand()
         self.assertEqual((zustand["minimiert"], zustand["ansicht_sichtbar"]), (False, True))
         self.assertGreater(len(m.rufe("MoveFocus")), fokus)
         self.assertEqual(log_zeilen().count("start version 1.0.1"), 1)
@@ -383,24 +387,22 @@ class Fenster(unittest.TestCase):
         # The page's process: the page shown loads again.
         marke = m.marke()
         m.tu(tu="prozess", art=1)
-        m.warten(lambda z: z in m.seit(marke) and z.get("ereignis") == "navigation_ende"
-                 and z["uri"] == DASHBOARD and z["ok"], was="neu geladen")
+        self.geladen(m, marke, "neu geladen")
         # A second crash so soon: the message with the way back, no loop.
-        zustand = m.tu(tu="prozess", art=1)
-        zustand = m.tu(tu="fenster", was="keins")
+        m.tu(tu="prozess", art=1)
+        zustand = m.zustand()
         texte = [k["text"] for k in zustand["kinder"] if k["sichtbar"]]
         self.assertIn("Die Anzeige ist wiederholt abgestürzt. Bitte laden Sie sie neu.", texte)
         self.assertIn("Neu laden", texte)
         marke = m.marke()
-        zustand = m.tu(tu="fenster", was="klick", text="Neu laden")
-        m.warten(lambda z: z in m.seit(marke) and z.get("ereignis") == "navigation_ende"
-                 and z["uri"] == DASHBOARD and z["ok"], was="nach dem Klick")
-        zustand = m.tu(tu="fenster", was="keins")
+        m.tu(tu="fenster", was="klick", text="Neu laden")
+        self.geladen(m, marke, "nach dem Klick")
+        zustand = m.zustand()
         self.assertFalse([k for k in zustand["kinder"] if k["sichtbar"]])
 
         # A hung page: said in the window, with a reload; the page stays.
-        zustand = m.tu(tu="prozess", art=2)
-        zustand = m.tu(tu="fenster", was="keins")
+        m.tu(tu="prozess", art=2)
+        zustand = m.zustand()
         self.assertIn("Die Seite reagiert nicht. Sie können warten oder sie neu laden.",
                       [k["text"] for k in zustand["kinder"] if k["sichtbar"]])
         self.assertEqual(zustand["quelle"], DASHBOARD)
@@ -413,8 +415,7 @@ class Fenster(unittest.TestCase):
         self.zum_dashboard(m)
         marke = m.marke()
         m.tu(tu="prozess", art=0)
-        m.warten(lambda z: z in m.seit(marke) and z.get("ereignis") == "navigation_ende"
-                 and z["uri"] == DASHBOARD and z["ok"], was="neue Ansicht")
+        self.geladen(m, marke, "neue Ansicht")
         neu = m.seit(marke)
         self.assertIn("CreateCoreWebView2Controller", [z.get("ruf") for z in neu])
         dokument = [z for z in neu if z.get("ereignis") == "dokument"][-1]
@@ -423,12 +424,11 @@ class Fenster(unittest.TestCase):
         self.assertTrue(m.seite_ruft(DASHBOARD, "start_modus")["ok"])
         # The second time so soon: the message, and the button builds it again.
         m.tu(tu="prozess", art=0)
-        zustand = m.tu(tu="fenster", was="keins")
+        zustand = m.zustand()
         self.assertIn("Neu laden", [k["text"] for k in zustand["kinder"] if k["sichtbar"]])
         marke = m.marke()
         m.tu(tu="fenster", was="klick", text="Neu laden")
-        m.warten(lambda z: z in m.seit(marke) and z.get("ereignis") == "navigation_ende"
-                 and z["uri"] == DASHBOARD and z["ok"], was="nach dem Klick")
+        self.geladen(m, marke, "nach dem Klick")
 
 
 if __name__ == "__main__":
