@@ -29,6 +29,10 @@ echo "== Tests (windows, unter wine)"
   # take a starting test's connection down with it ("Connection reset by
   # peer"). The tests that need a fresh one still make their own.
   trap 'wineserver -k 2>/dev/null || true' EXIT
+  # A server still on its way out (an earlier run's) would take the new
+  # run's first clients down with it: wait for it to be gone first.
+  wineserver -k 2>/dev/null || true
+  wineserver -w
   wineserver -p </dev/null >/dev/null 2>&1
   # The prefix's service processes live as long as that server and inherit
   # the output of whatever wine program starts them; started here, they hold

@@ -335,9 +335,10 @@ class Fenster(unittest.TestCase):
         m = self.starten()
         m.bereit()
         fokus = len(m.rufe("MoveFocus"))
-        m.tu(tu="fenster", was="aktivieren")
-        m.tu(tu="fenster", was="fokus")
-        self.assertEqual(len(m.rufe("MoveFocus")), fokus + 2)
+        for was in ("aktivieren", "fokus"):
+            m.tu(tu="fenster", was=was)
+            self.assertGreater(len(m.rufe("MoveFocus")), fokus, was)
+            fokus = len(m.rufe("MoveFocus"))
         zustand = m.tu(tu="fenster", was="minimieren")
         self.assertEqual((zustand["minimiert"], zustand["ansicht_sichtbar"]), (True, False))
         zustand = m.tu(tu="fenster", was="wiederherstellen")
@@ -406,9 +407,14 @@ class Fenster(unittest.TestCase):
         self.assertIn("Die Seite reagiert nicht. Sie können warten oder sie neu laden.",
                       [k["text"] for k in zustand["kinder"] if k["sichtbar"]])
         self.assertEqual(zustand["quelle"], DASHBOARD)
-        # Helper processes: the engine restarts them, nothing to do.
-        for art in (3, 4, 6, 9):
+        # A frame's, a helper's, the GPU's, a plugin's or an unknown process:
+        # the engine restarts them, and the page goes on as it is.
+        marke = m.marke()
+        for art in range(3, 10):
             m.tu(tu="prozess", art=art)
+        m.zustand()
+        self.assertFalse([z for z in m.seit(marke) if z.get("ruf") in (
+            "Navigate", "Reload", "CreateCoreWebView2Controller", "Close")])
 
     def test_browser_prozess_weg_baut_die_ansicht_neu(self):
         m = self.starten()

@@ -25,6 +25,10 @@ namespace {
 constexpr wchar_t fensterklasse[] = L"OrvelDashboardFenster";
 constexpr int fataler_code = 101;
 constexpr UINT_PTR neuversuch_uhr = 1;
+constexpr UINT_PTR wiederkehr_uhr = 2;
+// The process ends right after the installer has started; one that is still
+// here after this long never got that far.
+constexpr UINT wiederkehr_ms = 20000;
 constexpr int hinweis_knopf_id = 100;
 // A user data folder that an ending engine still holds is usually free
 // again within a second or two.
@@ -94,7 +98,7 @@ LRESULT CALLBACK fensterprozedur(HWND hwnd, UINT nachricht, WPARAM w, LPARAM l) 
           innen->steuerung->put_IsVisible(verborgen ? FALSE : TRUE);
         innen->verborgen = verborgen;
       }
-      innen->groesse_anpassen();
+      if (!innen->verborgen) innen->groesse_anpassen();
       return 0;
     case WM_MOVE:
       // Popups and select boxes open where the window is now.
@@ -108,9 +112,11 @@ LRESULT CALLBACK fensterprozedur(HWND hwnd, UINT nachricht, WPARAM w, LPARAM l) 
                    SWP_NOZORDER | SWP_NOACTIVATE);
       return 0;
     }
-    case WM_ACTIVATE:
+    case WM_ACTIVATE: {
+      const LRESULT r = DefWindowProcW(hwnd, nachricht, w, l);
       if (innen && LOWORD(w) != WA_INACTIVE) innen->fokus();
-      return 0;
+      return r;
+    }
     case WM_SETFOCUS:
       if (innen) innen->fokus();
       return 0;
@@ -129,6 +135,13 @@ LRESULT CALLBACK fensterprozedur(HWND hwnd, UINT nachricht, WPARAM w, LPARAM l) 
       if (innen && w == neuversuch_uhr) {
         KillTimer(hwnd, neuversuch_uhr);
         if (auto ok = innen->umgebung_erzeugen(); !ok) innen->fatal(ok.error());
+      }
+      // Still here long after the end for the installer: it did not start,
+      // and the user keeps working in a window with its page again.
+      if (innen && w == wiederkehr_uhr) {
+        KillTimer(hwnd, wiederkehr_uhr);
+        if (!innen->ansicht)
+          if (auto ok = innen->umgebung_erzeugen(); !ok) innen->hinweis_zeigen(aufgegeben_text);
       }
       return 0;
     case WM_COMMAND:
@@ -162,6 +175,7 @@ LRESULT CALLBACK fensterprozedur(HWND hwnd, UINT nachricht, WPARAM w, LPARAM l) 
       UINT32 pid = 0;
       if (innen->ansicht) innen->ansicht->get_BrowserProcessId(&pid);
       innen->ansicht_schliessen();
+      SetTimer(hwnd, wiederkehr_uhr, wiederkehr_ms, nullptr);
       return static_cast<LRESULT>(pid);
     }
     case WM_QUERYENDSESSION:
