@@ -25,9 +25,9 @@ done
 echo "== Tests (windows, unter wine)"
 (
   source scripts/wine_umgebung.sh
-  # One wineserver for the whole run: one that exits between two tests can
+  # One wineserver for the unit tests: one that exits between two tests can
   # take a starting test's connection down with it ("Connection reset by
-  # peer"). The tests that need a fresh one still make their own.
+  # peer"). The tests that need a fresh one make their own.
   trap 'wineserver -k 2>/dev/null || true' EXIT
   # A server still on its way out (an earlier run's) would take the new
   # run's first clients down with it: wait for it to be gone first.
@@ -38,5 +38,9 @@ echo "== Tests (windows, unter wine)"
   # the output of whatever wine program starts them; started here, they hold
   # no pipe of ctest's (its test discovery waits for its pipe to close).
   wine cmd /c exit </dev/null >/dev/null 2>&1
-  ctest --test-dir build/windows --output-on-failure -j2
+  # The unit tests first, on that server. The program tests (win_*) kill it
+  # for a fresh one of their own each; unit tests run after one of them met
+  # short-lived servers, whose exits reset their connections.
+  ctest --test-dir build/windows --output-on-failure -j2 -E '^win_'
+  ctest --test-dir build/windows --output-on-failure -R '^win_'
 )
