@@ -250,7 +250,6 @@ std::expected<void, std::string> Anwendung::fenster_bauen(const FensterBauplan& 
   grenzen.min_width = plan.min_breite;
   grenzen.min_height = plan.min_hoehe;
   gtk_window_set_geometry_hints(GTK_WINDOW(fenster), nullptr, &grenzen, GDK_HINT_MIN_SIZE);
-  gtk_container_add(GTK_CONTAINER(fenster), GTK_WIDGET(ansicht));
 
   g_signal_connect(fenster, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer d) {
                      auto* innen = static_cast<Innen*>(d);
@@ -266,6 +265,7 @@ std::expected<void, std::string> Anwendung::fenster_bauen(const FensterBauplan& 
   f.fenster = fenster;
   f.ansicht = ansicht;
   f.plan = plan;
+  gtk_container_add(GTK_CONTAINER(fenster), ausfall_verbinden(f));
   signale_verbinden(f);
   tuer_verbinden(f);
   // The web process starts with the first load; the rest of the window is

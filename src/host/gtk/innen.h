@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "host/ausfall.h"
 #include "host/fensterzustand.h"
 #include "host/gtk/anwendung.h"
 #include "host/gtk/einzelinstanz.h"
@@ -53,6 +54,12 @@ struct Fenster {
   int normal_x = 0, normal_y = 0;
   bool normal_bekannt = false;
   guint groesse_timer = 0, anwenden_timer = 0;  // removed with the window
+  // A crashed or hung page: what was decided, and the strip that says so.
+  Ausfallwaechter waechter;
+  GtkWidget* hinweis = nullptr;  // a GtkInfoBar above the page
+  GtkWidget* hinweis_text = nullptr;
+  GtkWidget* knopf = nullptr;  // "Neu laden"
+  bool haengt = false;
 
   ~Fenster() {
     if (groesse_timer) g_source_remove(groesse_timer);
@@ -96,6 +103,10 @@ void geometrie_anwenden(Fenster& fenster);
 void geometrie_angewendet(Fenster& fenster);
 void geometrie_verbinden(Fenster& fenster);
 void geometrie_sichern(Anwendung::Innen& innen);
+
+// The window's content: the notice strip for engine failures (hidden) above
+// the web view; connects the failure signals.
+GtkWidget* ausfall_verbinden(Fenster& fenster);
 
 // Connects the navigation guard and the page-load events of a window.
 void signale_verbinden(Fenster& fenster);

@@ -1,0 +1,113 @@
+"""The real window when its page's process crashes or hangs: a crashed page
+loads again by itself; a second crash soon after, or a hung page, shows a
+notice with "Neu laden" above the page, and the way back works."""
+import os
+import signal
+import subprocess
+import time
+import unittest
+
+from pruefstand import BASIS, Pruefstand, warten
+
+PROGRAMM = os.path.abspath(os.environ.get("ORVEL_PROGRAMM", "build/demo/src/orvel-desktop"))
+
+
+def nachkommen(pid):
+    """The process ids below `pid`, from /proc."""
+    eltern = {}
+    for eintrag in os.listdir("/proc"):
+        if eintrag.isdigit():
+            try:
+                with open(f"/proc/{eintrag}/stat") as f:
+                    eltern[int(eintrag)] = int(f.read().rsplit(")", 1)[1].split()[1])
+            except OSError:
+                pass
+    gefunden, offen = [], [pid]
+    while offen:
+        p = offen.pop()
+        kinder = [k for k, e in eltern.items() if e == p]
+        gefunden += kinder
+        offen += kinder
+    return gefunden
+
+
+def web_prozesse(shell):
+    def name(pid):
+        try:
+            with open(f"/proc/{pid}/comm") as f:
+                return f.read().strip()
+        except OSError:
+            return ""
+    return [p for p in nachkommen(shell.pid) if name(p).startswith("WebKitWebProces")]
+
+
+class Ausfall(unittest.TestCase):
+    def setUp(self):
+        self.p = Pruefstand(PROGRAMM)
+        self.addCleanup(self.p.aufraeumen)
+
+    def geladen(self, anzahl):
+        return warten(lambda: len([e for e in self.p.server_ereignisse("geladen")
+                                   if e["host"] == f"acme.{BASIS}"]) >= anzahl,
+                      zeit=30, was=f"Dashboard zum {anzahl}. Mal geladen")
+
+    def streifen(self):
+        """The mean colour of the window's top strip, where the notice goes."""
+        g = self.p.geometrie()
+        bild = self.p.bildschirmfoto(os.path.join(self.p.tmp, "streifen.png"))
+        r = subprocess.run(["convert", bild, "-crop", f"{g['WIDTH'] // 2}x30+{g['X']}+{g['Y']}",
+                            "-format", "%[fx:mean.r] %[fx:mean.g] %[fx:mean.b]", "info:"],
+                           capture_output=True, text=True, check=True)
+        return [round(float(x), 2) for x in r.stdout.split()]
+
+    def abstuerzen(self, shell):
+        [pid] = warten(lambda: web_prozesse(shell), was="Web-Prozess")
+        os.kill(pid, signal.SIGKILL)
+        warten(lambda: pid not in web_prozesse(shell), was="Web-Prozess beendet")
+
+    def test_absturz_laedt_neu_und_der_zweite_zeigt_den_weg_zurueck(self):
+        self.p.starten_auf(f"https://acme.{BASIS}")
+        shell = self.p.shells[-1]
+        self.geladen(1)
+        time.sleep(1)
+        ohne = self.streifen()
+        # The page's process killed: the page comes back by itself.
+        self.abstuerzen(shell)
+        self.geladen(2)
+        # Again so soon: no loop; the notice says so and waits for the user.
+        self.abstuerzen(shell)
+        time.sleep(2)
+        self.assertNotEqual(self.streifen(), ohne, "kein Hinweis zu sehen")
+        self.assertEqual(len([e for e in self.p.server_ereignisse("geladen")
+                              if e["host"] == f"acme.{BASIS}"]), 2, "lädt von selbst weiter")
+        # "Neu laden" has the focus: Return is the way back.
+        self.p.tasten("Return")
+        self.geladen(3)
+        time.sleep(1)
+        self.assertEqual(self.streifen(), ohne, "der Hinweis bleibt")
+        self.assertIsNone(shell.poll())
+
+    def test_haengende_seite_wird_gemeldet_bis_sie_wieder_antwortet(self):
+        self.p.starten_auf(f"https://acme.{BASIS}")
+        shell = self.p.shells[-1]
+        self.geladen(1)
+        time.sleep(1)
+        ohne = self.streifen()
+        [pid] = web_prozesse(shell)
+        os.kill(pid, signal.SIGSTOP)
+        try:
+            # The engine asks the page now and then; a stopped one does not
+            # answer. A key press makes it ask at once.
+            self.p.tasten("a")
+            warten(lambda: self.streifen() != ohne, zeit=40, schritt=1, was="Hinweis")
+        finally:
+            os.kill(pid, signal.SIGCONT)
+        self.p.tasten("a")
+        warten(lambda: self.streifen() == ohne, zeit=40, schritt=1, was="Hinweis verschwindet")
+        # The same page, not loaded again.
+        self.assertEqual(len([e for e in self.p.server_ereignisse("geladen")
+                              if e["host"] == f"acme.{BASIS}"]), 1)
+
+
+if __name__ == "__main__":
+    unittest.main()
