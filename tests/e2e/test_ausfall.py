@@ -87,6 +87,15 @@ class Ausfall(unittest.TestCase):
         self.assertEqual(self.streifen(), ohne, "der Hinweis bleibt")
         self.assertIsNone(shell.poll())
 
+    def test_absturz_der_startseite_laedt_sie_neu(self):
+        start = "seite fertig orvel://localhost/index.html"
+        shell = self.p.starten()
+        warten(lambda: start in self.p.log_zeilen(), was="Startseite")
+        time.sleep(1)
+        self.abstuerzen(shell)
+        warten(lambda: self.p.log_zeilen().count(start) >= 2, was="Startseite neu geladen")
+        self.assertIsNone(shell.poll())
+
     def test_haengende_seite_wird_gemeldet_bis_sie_wieder_antwortet(self):
         self.p.starten_auf(f"https://acme.{BASIS}")
         shell = self.p.shells[-1]
