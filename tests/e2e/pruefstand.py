@@ -189,7 +189,9 @@ class Pruefstand:
         if not os.path.exists(self.server_protokoll):
             return []
         with open(self.server_protokoll, encoding="utf-8") as f:
-            alle = [json.loads(z) for z in f if z.strip()]
+            # The line the server is writing right now is not one yet.
+            zeilen = f.read().split("\n")[:-1]
+        alle = [json.loads(z) for z in zeilen if z.strip()]
         return [e for e in alle if art is None or e.get("ereignis") == art]
 
     def zuletzt_fertig(self):
