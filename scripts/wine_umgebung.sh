@@ -4,11 +4,15 @@
 export LANG=C.UTF-8
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
-export WINEPREFIX=$PWD/build/windows/wine
+# The build folder beside this script, wherever it is sourced from: one
+# sourced from a subfolder made a second prefix there.
+_bau=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)/build/windows
+export WINEPREFIX=$_bau/wine
 if [[ ! -d $WINEPREFIX ]]; then
-  export HOME=$PWD/build/windows/home
+  export HOME=$_bau/home
   mkdir -p "$HOME"
   wineboot -i >/dev/null 2>&1
   wineserver -w
 fi
-export HOME=$PWD/build/windows/home
+export HOME=$_bau/home
+unset _bau

@@ -46,10 +46,21 @@ class Ausfall(unittest.TestCase):
         self.p = Pruefstand(PROGRAMM)
         self.addCleanup(self.p.aufraeumen)
 
+    def ladungen(self):
+        """How often the dashboard has reported itself loaded."""
+        return len([e for e in self.p.server_ereignisse("geladen") if e["host"] == f"acme.{BASIS}"])
+
     def geladen(self, anzahl):
-        return warten(lambda: len([e for e in self.p.server_ereignisse("geladen")
-                                   if e["host"] == f"acme.{BASIS}"]) >= anzahl,
-                      zeit=30, was=f"Dashboard zum {anzahl}. Mal geladen")
+        return warten(lambda: self.ladungen() >= anzahl, zeit=30,
+                      was=f"Dashboard zum {anzahl}. Mal geladen")
+
+    def dashboard(self):
+        """The shell on the dashboard; it and the top strip's colour without
+        a notice."""
+        self.p.starten_auf(f"https://acme.{BASIS}")
+        self.geladen(1)
+        time.sleep(1)
+        return self.p.shells[-1], self.streifen()
 
     def streifen(self):
         """The mean colour of the window's top strip, where the notice goes."""
@@ -66,11 +77,7 @@ class Ausfall(unittest.TestCase):
         warten(lambda: pid not in web_prozesse(shell), was="Web-Prozess beendet")
 
     def test_absturz_laedt_neu_und_der_zweite_zeigt_den_weg_zurueck(self):
-        self.p.starten_auf(f"https://acme.{BASIS}")
-        shell = self.p.shells[-1]
-        self.geladen(1)
-        time.sleep(1)
-        ohne = self.streifen()
+        shell, ohne = self.dashboard()
         # The page's process killed: the page comes back by itself.
         self.abstuerzen(shell)
         self.geladen(2)
@@ -78,8 +85,7 @@ class Ausfall(unittest.TestCase):
         self.abstuerzen(shell)
         time.sleep(2)
         self.assertNotEqual(self.streifen(), ohne, "kein Hinweis zu sehen")
-        self.assertEqual(len([e for e in self.p.server_ereignisse("geladen")
-                              if e["host"] == f"acme.{BASIS}"]), 2, "lädt von selbst weiter")
+        self.assertEqual(self.ladungen(), 2, "lädt von selbst weiter")
         # "Neu laden" has the focus: Return is the way back.
         self.p.tasten("Return")
         self.geladen(3)
@@ -97,11 +103,7 @@ class Ausfall(unittest.TestCase):
         self.assertIsNone(shell.poll())
 
     def test_haengende_seite_wird_gemeldet_bis_sie_wieder_antwortet(self):
-        self.p.starten_auf(f"https://acme.{BASIS}")
-        shell = self.p.shells[-1]
-        self.geladen(1)
-        time.sleep(1)
-        ohne = self.streifen()
+        shell, ohne = self.dashboard()
         [pid] = web_prozesse(shell)
         os.kill(pid, signal.SIGSTOP)
         try:
@@ -114,8 +116,7 @@ class Ausfall(unittest.TestCase):
         self.p.tasten("a")
         warten(lambda: self.streifen() == ohne, zeit=40, schritt=1, was="Hinweis verschwindet")
         # The same page, not loaded again.
-        self.assertEqual(len([e for e in self.p.server_ereignisse("geladen")
-                              if e["host"] == f"acme.{BASIS}"]), 1)
+        self.assertEqual(self.ladungen(), 1)
 
 
 if __name__ == "__main__":

@@ -82,12 +82,12 @@ class Motor:
             self.zeilen.append({"ereignis": "getrennt"})
             self.bedingung.notify_all()
 
-    def warten(self, bedingung, zeit=30, was="Ereignis"):
-        """The first line, from the start, for which `bedingung` holds."""
+    def warten(self, bedingung, zeit=30, was="Ereignis", ab=0):
+        """The first line from line `ab` on for which `bedingung` holds."""
         ende = time.time() + zeit
         with self.bedingung:
             while True:
-                for z in self.zeilen:
+                for z in self.zeilen[ab:]:
                     if bedingung(z):
                         return z
                 rest = ende - time.time()
@@ -131,16 +131,13 @@ class Motor:
         text = json.dumps({"id": id_, "cmd": befehl, "args": json.dumps(args)})
         marke = self.marke()
         self.tu(tu="nachricht", quelle=quelle, text=text)
-
-        def antwort(z):
-            return (z.get("ruf") == "PostWebMessageAsString"
-                    and json.loads(z["text"]).get("id") == id_)
         try:
-            self.warten(lambda z: z in self.seit(marke) and antwort(z), zeit=15,
-                        was=f"Antwort auf {befehl}")
+            antwort = self.warten(lambda z: z.get("ruf") == "PostWebMessageAsString"
+                                  and json.loads(z["text"]).get("id") == id_,
+                                  zeit=15, was=f"Antwort auf {befehl}", ab=marke)
         except AssertionError:
             return None
-        return json.loads([z for z in self.seit(marke) if antwort(z)][0]["text"])
+        return json.loads(antwort["text"])
 
     def ende(self, zeit=60):
         code = self.prozess.wait(timeout=zeit)

@@ -69,8 +69,13 @@ class Fenster(unittest.TestCase):
 
     def geladen(self, m, marke, was, uri=DASHBOARD):
         """The page finished loading after the mark."""
-        m.warten(lambda z: z in m.seit(marke) and z.get("ereignis") == "navigation_ende"
-                 and z["uri"] == uri and z["ok"], was=was)
+        m.warten(lambda z: z.get("ereignis") == "navigation_ende" and z["uri"] == uri and z["ok"],
+                 was=was, ab=marke)
+
+    @staticmethod
+    def hinweise(m):
+        """The texts of the window's visible notice controls."""
+        return [k["text"] for k in m.zustand()["kinder"] if k["sichtbar"]]
 
     def zum_dashboard(self, m, url=DASHBOARD):
         m.bereit()
@@ -254,8 +259,7 @@ class Fenster(unittest.TestCase):
                 [bericht] = [z for z in m.seit(marke) if z.get("ereignis") == "download"]
                 self.assertEqual(log_zeilen()[-1], log)
                 # The message reaches the page through the window's queue.
-                m.warten(lambda z: z in m.seit(marke) and "__orvelFeed" in z.get("skript", ""),
-                         was="Meldung")
+                m.warten(lambda z: "__orvelFeed" in z.get("skript", ""), was="Meldung", ab=marke)
                 skripte = [z["skript"] for z in m.seit(marke) if z.get("ruf") == "ExecuteScript"]
                 if gespeichert:
                     self.assertFalse(bericht["abgebrochen"])
@@ -391,22 +395,19 @@ class Fenster(unittest.TestCase):
         self.geladen(m, marke, "neu geladen")
         # A second crash so soon: the message with the way back, no loop.
         m.tu(tu="prozess", art=1)
-        zustand = m.zustand()
-        texte = [k["text"] for k in zustand["kinder"] if k["sichtbar"]]
+        texte = self.hinweise(m)
         self.assertIn("Die Anzeige ist wiederholt abgestürzt. Bitte laden Sie sie neu.", texte)
         self.assertIn("Neu laden", texte)
         marke = m.marke()
         m.tu(tu="fenster", was="klick", text="Neu laden")
         self.geladen(m, marke, "nach dem Klick")
-        zustand = m.zustand()
-        self.assertFalse([k for k in zustand["kinder"] if k["sichtbar"]])
+        self.assertEqual(self.hinweise(m), [])
 
         # A hung page: said in the window, with a reload; the page stays.
         m.tu(tu="prozess", art=2)
-        zustand = m.zustand()
         self.assertIn("Die Seite reagiert nicht. Sie können warten oder sie neu laden.",
-                      [k["text"] for k in zustand["kinder"] if k["sichtbar"]])
-        self.assertEqual(zustand["quelle"], DASHBOARD)
+                      self.hinweise(m))
+        self.assertEqual(m.zustand()["quelle"], DASHBOARD)
         # A frame's, a helper's, the GPU's, a plugin's or an unknown process:
         # the engine restarts them, and the page goes on as it is.
         marke = m.marke()
@@ -430,8 +431,7 @@ class Fenster(unittest.TestCase):
         self.assertTrue(m.seite_ruft(DASHBOARD, "start_modus")["ok"])
         # The second time so soon: the message, and the button builds it again.
         m.tu(tu="prozess", art=0)
-        zustand = m.zustand()
-        self.assertIn("Neu laden", [k["text"] for k in zustand["kinder"] if k["sichtbar"]])
+        self.assertIn("Neu laden", self.hinweise(m))
         marke = m.marke()
         m.tu(tu="fenster", was="klick", text="Neu laden")
         self.geladen(m, marke, "nach dem Klick")

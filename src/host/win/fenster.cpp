@@ -34,6 +34,8 @@ constexpr int hinweis_knopf_id = 100;
 // again within a second or two.
 constexpr UINT neuversuch_ms = 2000;
 constexpr DWORD browser_ende_ms = 5000;
+// The height of the notice strip, in pixels.
+constexpr int hinweis_hoehe = 44;
 
 // The origins the page API may appear in, in the web view's form.
 std::string urspruenge_json() {
@@ -92,13 +94,8 @@ LRESULT CALLBACK fensterprozedur(HWND hwnd, UINT nachricht, WPARAM w, LPARAM l) 
       if (!innen) return 0;
       // The web view's own window hears nothing of minimising: while the
       // window is an icon it is told it is hidden, and shown again after.
-      if (innen->steuerung) {
-        const bool verborgen = w == SIZE_MINIMIZED;
-        if (verborgen != innen->verborgen)
-          innen->steuerung->put_IsVisible(verborgen ? FALSE : TRUE);
-        innen->verborgen = verborgen;
-      }
-      if (!innen->verborgen) innen->groesse_anpassen();
+      if (innen->steuerung) innen->steuerung->put_IsVisible(w == SIZE_MINIMIZED ? FALSE : TRUE);
+      if (w != SIZE_MINIMIZED) innen->groesse_anpassen();
       return 0;
     case WM_MOVE:
       // Popups and select boxes open where the window is now.
@@ -218,9 +215,6 @@ std::string laufzeit_fehlt(HRESULT hr) {
          "erneut.";
 }
 
-// The height of the notice strip, in pixels.
-constexpr int hinweis_hoehe = 44;
-
 void Fenster::Innen::fatal(std::string_view text) {
   start_fehler_melden(text);
   PostQuitMessage(fataler_code);
@@ -322,8 +316,7 @@ HRESULT Fenster::Innen::steuerung_fertig(HRESULT hr, ICoreWebView2Controller* ne
   }
   lief_schon = true;
   erneut_versucht = false;
-  verborgen = IsIconic(hwnd);
-  if (verborgen) steuerung->put_IsVisible(FALSE);
+  if (IsIconic(hwnd)) steuerung->put_IsVisible(FALSE);
   groesse_anpassen();
   Com<ICoreWebView2Settings> einstellungen;
   if (SUCCEEDED(ansicht->get_Settings(einstellungen.put())) && einstellungen) {

@@ -51,7 +51,6 @@ struct Fenster::Innen {
   bool lief_schon = false;
   bool erneut_versucht = false;
   bool weg = false;  // the window is being destroyed
-  bool verborgen = false;
 
   Ausfallwaechter waechter;
   HWND hinweis_text = nullptr, hinweis_knopf = nullptr;

@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "host/win/text.h"
+
 namespace attrappe {
 
 // What every object starts with: its vtable, then its reference count.
@@ -94,7 +96,7 @@ inline HRESULT text_geben(const std::wstring& text, LPWSTR* aus) {
   return S_OK;
 }
 
-std::wstring breit(const std::string& text);
-std::string schmal(const std::wstring& text);
+using orvel::host::win::breit;
+using orvel::host::win::schmal;
 
 }  // namespace attrappe
