@@ -46,6 +46,14 @@ inline constexpr std::string_view aufgegeben_text =
     "Die Anzeige ist wiederholt abgestürzt. Bitte laden Sie sie neu.";
 inline constexpr std::string_view neu_laden_text = "Neu laden";
 
+// Whether a page that could not be reached is replaced by the start page
+// saying so, with the way back: a company page, not the start page itself
+// (which says so on its own) nor an address the window may not show.
+template <typename Regel>
+bool verbindung_fehlt_zeigen(std::string_view url, const Regel& darf_zeigen) {
+  return url.starts_with("https://") && darf_zeigen(url);
+}
+
 // Whether a file from `quelle` may be saved, given the window's rule of what
 // it may show. A file from a foreign address is refused, whichever frame
 // asked; a blob counts as its page's origin; inline data names no origin at

@@ -119,5 +119,67 @@ class Ausfall(unittest.TestCase):
         self.assertEqual(self.ladungen(), 1)
 
 
+class VerbindungWeg(unittest.TestCase):
+    """The dashboard's server gone while the window shows it: a reload says so
+    in the window under the address that failed, and the way back works."""
+
+    def setUp(self):
+        self.p = Pruefstand(PROGRAMM)
+        self.addCleanup(self.p.aufraeumen)
+        self.p.starten_auf(f"https://acme.{BASIS}")
+        self.geladen(f"https://acme.{BASIS}/", 1)
+        warten(lambda: self.p.zuletzt_fertig() == f"https://acme.{BASIS}/", was="Dashboard fertig")
+        self.shell = self.p.shells[-1]
+
+    def ladungen(self, host=f"acme.{BASIS}"):
+        return [e["seite"] for e in self.p.server_ereignisse("geladen") if e["host"] == host]
+
+    def geladen(self, seite, anzahl, host=f"acme.{BASIS}"):
+        warten(lambda: self.ladungen(host).count(seite) >= anzahl, zeit=30,
+               was=f"{seite} zum {anzahl}. Mal geladen")
+
+    def verbindung_weg(self, taste):
+        """Stops the server, reloads with `taste`, and checks what the user
+        sees: the start page's "Keine Verbindung" in place of the page."""
+        self.p.server_stoppen()
+        vorher = len(self.p.log_zeilen())
+        self.p.tasten(taste)
+        warten(lambda: f"seite start https://acme.{BASIS}/" in self.p.log_zeilen()[vorher:],
+               was="neuer Versuch")
+        time.sleep(2)
+        bild = self.p.bildschirmfoto(os.path.join(self.p.tmp, f"offline-{taste}.png"))
+        return bild, self.p.log_zeilen()[vorher:]
+
+    def test_neu_laden_ohne_server_zeigt_keine_verbindung_und_erneut_versuchen_hilft(self):
+        bild, log = self.verbindung_weg("ctrl+r")
+        # A failed load finished no page.
+        self.assertEqual(log, [f"navigation https://acme.{BASIS}/", f"seite start https://acme.{BASIS}/"])
+        self.assertTrue(os.path.getsize(bild) > 0)
+        self.p.server_starten()
+        # "Erneut versuchen" has the focus.
+        self.p.tasten("Return")
+        self.geladen(f"https://acme.{BASIS}/", 2)
+        self.assertIn(f"seite fertig https://acme.{BASIS}/", self.p.log_zeilen()[-2:])
+        self.assertIsNone(self.shell.poll())
+
+    def test_f5_ohne_server_und_die_seite_kommt_von_selbst_wieder(self):
+        self.verbindung_weg("F5")
+        self.p.server_starten()
+        # No key: the page finds the dashboard answering again by itself.
+        self.geladen(f"https://acme.{BASIS}/", 2)
+
+    def test_andere_firma_aus_keine_verbindung(self):
+        self.verbindung_weg("ctrl+r")
+        self.p.server_starten()
+        self.p.tasten("Tab", "Return")
+        time.sleep(1)
+        self.p.tasten("ctrl+a")
+        self.p.tippen("beta")
+        self.p.tasten("Return")
+        self.geladen(f"https://beta.{BASIS}/", 1, host=f"beta.{BASIS}")
+        with open(self.p.firma_json) as f:
+            self.assertIn(f"https://beta.{BASIS}", f.read())
+
+
 if __name__ == "__main__":
     unittest.main()

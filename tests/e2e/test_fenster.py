@@ -101,7 +101,7 @@ class Fenster(unittest.TestCase):
         time.sleep(1.5)
         self.foto("startseite-offline")
         self.p.server_starten()
-        self.p.tasten("Tab", "Return")  # the first button is "Erneut versuchen"
+        self.p.tasten("Return")  # "Erneut versuchen" has the focus
         self.geladen("acme")
 
     def test_firma_wechseln_startet_neu_mit_der_alten_firma_markiert(self):

@@ -19,9 +19,9 @@ FAELLE = [
     ("open:/seite2?open=1", f"{FIRMA}/seite2?open=1", [f"navigation {FIRMA}/seite2?open=1"], []),
     ("klick:weiter-intern", f"{FIRMA}/seite2?umgeleitet=1",
      [f"navigation {FIRMA}/weiter-intern", f"navigation {FIRMA}/seite2?umgeleitet=1"], []),
-    # Fails (its certificate is trusted for no such host): the failing address
-    # is reported and the page stays, without an error page of the engine.
-    (f"ort:https://unbekannt.{BASIS}/", f"https://unbekannt.{BASIS}/",
+    # Fails (its certificate is trusted for no such host): a start and no
+    # finish line; the window says so itself, not with the engine's page.
+    (f"ort:https://unbekannt.{BASIS}/", None,
      [f"navigation https://unbekannt.{BASIS}/", f"seite start https://unbekannt.{BASIS}/"], []),
     (f"ort:http://acme.{BASIS}/", None,
      [f"navigation blockiert http://acme.{BASIS}/"], [f"http://acme.{BASIS}/"]),

@@ -214,6 +214,16 @@ class Fenster(unittest.TestCase):
                 if nach_aussen:
                     [geoeffnet] = self.geoeffnet(1)
                     self.assertIn(nach_aussen, geoeffnet)
+        # A company page that cannot be reached brought no page: a start and
+        # no finish line.
+        weg = "https://acme.dashboard.localhost/weg"
+        m.tu(tu="scheitern", muster=[weg])
+        vorher = len(log_zeilen())
+        marke = m.marke()
+        m.tu(tu="navigation", uri=weg)
+        ende = [z for z in m.seit(marke) if z.get("ereignis") == "navigation_ende"]
+        self.assertFalse(ende[-1]["ok"], ende)
+        self.assertEqual(log_zeilen()[vorher:], [f"navigation {weg}", f"seite start {weg}"])
 
     def test_neue_fenster(self):
         m = self.starten()

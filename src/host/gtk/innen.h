@@ -40,6 +40,9 @@ struct Fenster {
   bool start_gemeldet = false;
   std::string fehl_uri;
   std::string abgelehnt_uri;
+  // A company page that could not be reached is replaced by the start page
+  // saying so (wache.cpp): wanted after the failed load, loading, neither.
+  enum class Ersatz { keiner, gewuenscht, laedt } ersatz = Ersatz::keiner;
   // A load asked for only so the engine connects early (anwendung.cpp): the
   // window's first navigation decision, unless it is the start page's.
   bool vorlauf = false;
@@ -54,6 +57,7 @@ struct Fenster {
   int normal_x = 0, normal_y = 0;
   bool normal_bekannt = false;
   guint groesse_timer = 0, anwenden_timer = 0;  // removed with the window
+  GdkMonitor* monitor = nullptr;                // the one whose work area sets the smallest size
   // A crashed or hung page: what was decided, and the strip that says so.
   Ausfallwaechter waechter;
   GtkWidget* hinweis = nullptr;  // a GtkInfoBar above the page

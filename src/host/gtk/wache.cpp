@@ -14,6 +14,8 @@
 //      nothing the window may not show ever commits.
 // New-window requests load only a company page or a built-in page here;
 // web, mail and phone addresses go out, anything else is dropped.
+#include <startseite.h>
+
 #include <cstring>
 #include <utility>
 
@@ -153,7 +155,9 @@ gboolean nachricht(WebKitWebView*, WebKitUserMessage* botschaft, gpointer daten)
   if (std::strcmp(webkit_user_message_get_name(botschaft), vorposten::nachricht) != 0) return FALSE;
   auto& f = *static_cast<Fenster*>(daten);
   GVariant* inhalt = webkit_user_message_get_parameters(botschaft);
-  if (!f.ladend || !inhalt || !g_variant_is_of_type(inhalt, G_VARIANT_TYPE("(sb)"))) return TRUE;
+  if (!f.ladend || f.ersatz == Fenster::Ersatz::laedt || !inhalt ||
+      !g_variant_is_of_type(inhalt, G_VARIANT_TYPE("(sb)")))
+    return TRUE;
   const char* uri = nullptr;
   gboolean umleitung = FALSE;
   g_variant_get(inhalt, "(&sb)", &uri, &umleitung);
@@ -161,8 +165,22 @@ gboolean nachricht(WebKitWebView*, WebKitUserMessage* botschaft, gpointer daten)
   return TRUE;
 }
 
+// The start page in the place of the company page that could not be
+// reached: under that page's address, so a reload tries it again, and with
+// the page's way back (try again, another company). It is no page of the
+// dashboard's: nothing is logged for it.
+void ersatz_zeigen(Fenster& f, const std::string& uri) {
+  f.ersatz = Fenster::Ersatz::laedt;
+  const std::string seite(eingebettet::startseite);
+  webkit_web_view_load_alternate_html(f.ansicht, seite.c_str(), uri.c_str(), uri.c_str());
+}
+
 void laden(WebKitWebView* ansicht, WebKitLoadEvent ereignis, gpointer daten) {
   auto& f = *static_cast<Fenster*>(daten);
+  if (f.ersatz == Fenster::Ersatz::laedt) {
+    if (ereignis == WEBKIT_LOAD_FINISHED) f.ersatz = Fenster::Ersatz::keiner;
+    return;
+  }
   switch (ereignis) {
     case WEBKIT_LOAD_STARTED:
       f.ladend = true;
@@ -181,11 +199,12 @@ void laden(WebKitWebView* ansicht, WebKitLoadEvent ereignis, gpointer daten) {
       break;
     }
     case WEBKIT_LOAD_FINISHED: {
-      // After a failure the view already names the previous page again.
+      // A load that failed brought no page: no finish line.
       const char* roh = webkit_web_view_get_uri(ansicht);
-      if (f.start_gemeldet) f.plan.seite(f.fehl_uri.empty() ? (roh ? roh : "") : f.fehl_uri, true);
+      if (f.start_gemeldet && f.fehl_uri.empty()) f.plan.seite(roh ? roh : "", true);
       f.ladend = false;
       f.start_gemeldet = false;
+      if (f.ersatz == Fenster::Ersatz::gewuenscht) ersatz_zeigen(f, f.fehl_uri);
       f.fehl_uri.clear();
       break;
     }
@@ -194,10 +213,23 @@ void laden(WebKitWebView* ansicht, WebKitLoadEvent ereignis, gpointer daten) {
   }
 }
 
-gboolean fehlgeschlagen(WebKitWebView*, WebKitLoadEvent, gchar* roh, GError*, gpointer daten) {
+// Whether a failed load is the network's doing (no connection, a server
+// gone, a broken handshake) rather than a load stopped, replaced, refused by
+// the guard or turned into a download.
+bool netzfehler(const GError* fehler) {
+  if (!fehler) return false;
+  if (fehler->domain == WEBKIT_NETWORK_ERROR) return fehler->code != WEBKIT_NETWORK_ERROR_CANCELLED;
+  return fehler->domain != WEBKIT_POLICY_ERROR && fehler->domain != WEBKIT_DOWNLOAD_ERROR &&
+         fehler->domain != WEBKIT_PLUGIN_ERROR;
+}
+
+gboolean fehlgeschlagen(WebKitWebView*, WebKitLoadEvent, gchar* roh, GError* fehler,
+                        gpointer daten) {
   auto& f = *static_cast<Fenster*>(daten);
   f.fehl_uri = roh ? roh : "";
   f.ladend = false;
+  if (netzfehler(fehler) && verbindung_fehlt_zeigen(f.fehl_uri, f.plan.darf_zeigen))
+    f.ersatz = Fenster::Ersatz::gewuenscht;
   return TRUE;  // no error page of the engine's own
 }
 

@@ -125,7 +125,6 @@ void Fenster::Innen::ereignisse_anmelden() {
           if (start_id == id) start_id.reset();
           return S_OK;
         }
-        ladend = url;
         if (start_id != id) {
           start_id = id;
           if (plan.seite) plan.seite(url, false);
@@ -142,19 +141,14 @@ void Fenster::Innen::ereignisse_anmelden() {
         args->get_NavigationId(&id);
         BOOL ok = TRUE;
         args->get_IsSuccess(&ok);
-        COREWEBVIEW2_WEB_ERROR_STATUS status = COREWEBVIEW2_WEB_ERROR_STATUS_UNKNOWN;
-        args->get_WebErrorStatus(&status);
         if (start_id != id) return S_OK;
         start_id.reset();
-        // Cancelled (refused, stopped, replaced by the next): no page came.
-        if (!ok && status == COREWEBVIEW2_WEB_ERROR_STATUS_OPERATION_CANCELED) return S_OK;
-        // A failed load reports the address that failed; the page stays
-        // blank instead of showing the engine's error page.
-        const std::string url = ok || ladend.empty() ? seite() : ladend;
-        if (ok) {
-          ziel = als_webview2_url(url);
-          hinweis_verbergen();
-        }
+        // Cancelled (refused, stopped, replaced by the next) or failed: no
+        // page came, and no finish line says one did.
+        if (!ok) return S_OK;
+        const std::string url = seite();
+        ziel = als_webview2_url(url);
+        hinweis_verbergen();
         if (plan.seite) plan.seite(url, true);
         return S_OK;
       });

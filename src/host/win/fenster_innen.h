@@ -43,9 +43,8 @@ struct Fenster::Innen {
   // or after a rebuilt web view the page that was shown (web view form).
   std::string ziel;
   int skripte_offen = 0;
-  // The main-frame load whose start was reported, and its address.
+  // The main-frame load whose start was reported.
   std::optional<UINT64> start_id;
-  std::string ladend;
   // A web view has run in this window: a later creation failure is a crash
   // to recover from, not a missing runtime.
   bool lief_schon = false;
