@@ -88,6 +88,20 @@ TEST(FensterZustand, EckeAufEinemMonitor) {
   EXPECT_FALSE(auf_einem_monitor(z(100, 100), {}));
 }
 
+// A 1024 × 700 minimum on screens whose work area, less the frame, is
+// smaller, and a degenerate work area that must not leave a zero size.
+TEST(FensterZustand, EingepasstInDieArbeitsflaeche) {
+  const struct {
+    Masse wunsch, platz, ergebnis;
+  } faelle[] = {
+      {{1024, 700}, {1920, 1040}, {1024, 700}}, {{1024, 700}, {1024, 570}, {1024, 570}},
+      {{1024, 700}, {1366, 705}, {1024, 700}},  {{1400, 900}, {1356, 690}, {1356, 690}},
+      {{1024, 700}, {0, -20}, {1, 1}},
+  };
+  for (const auto& f : faelle)
+    EXPECT_EQ(eingepasst(f.wunsch, f.platz), f.ergebnis) << f.platz.breite << "x" << f.platz.hoehe;
+}
+
 // The Windows web view serves the built-in page at https://orvel.localhost;
 // the shell's rules and grants know it as orvel://localhost.
 TEST(EigeneSeiten, AdressenHinUndZurueck) {

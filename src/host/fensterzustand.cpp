@@ -1,5 +1,6 @@
 #include "host/fensterzustand.h"
 
+#include <algorithm>
 #include <limits>
 #include <nlohmann/json.hpp>
 
@@ -76,6 +77,11 @@ std::string tabelle_schreiben(const FensterTabelle& tabelle) {
     doc[label] = std::move(w);
   }
   return doc.dump(2, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+Masse eingepasst(Masse wunsch, Masse platz) {
+  return {std::max(1, std::min(wunsch.breite, platz.breite)),
+          std::max(1, std::min(wunsch.hoehe, platz.hoehe))};
 }
 
 bool auf_einem_monitor(const FensterZustand& z, const std::vector<Monitor>& monitore) {

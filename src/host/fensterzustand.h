@@ -40,6 +40,17 @@ struct Monitor {
   std::int32_t x, y, breite, hoehe;  // physical pixels
 };
 
+struct Masse {
+  std::int32_t breite = 0, hoehe = 0;
+  bool operator==(const Masse&) const = default;
+};
+
+// `wunsch` made to fit into `platz` (a monitor's work area less the
+// window's frame): each side the smaller of the two, never below one pixel.
+// A window's smallest size and a saved size both go through it, so the
+// bottom of a window never lies out of reach on a small screen.
+Masse eingepasst(Masse wunsch, Masse platz);
+
 // True when a corner of the stored window lies on a present monitor.
 bool auf_einem_monitor(const FensterZustand& z, const std::vector<Monitor>& monitore);
 

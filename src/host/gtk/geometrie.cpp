@@ -3,6 +3,7 @@
 // lives, and written at an ordinary exit and before a restart of our own.
 #include <konfiguration.h>
 
+#include <algorithm>
 #include <mutex>
 
 #include "host/datei.h"
@@ -84,6 +85,40 @@ bool normal(const Fenster& f) {
            (GDK_WINDOW_STATE_MAXIMIZED | GDK_WINDOW_STATE_ICONIFIED | GDK_WINDOW_STATE_FULLSCREEN));
 }
 
+// The smallest size and the size itself made to fit the work area of the
+// monitor the window is on, less its frame: on a 1024 × 600 screen, or
+// 1366 × 768 with a panel, a window held at 700 pixels would keep its
+// bottom out of reach. A window moved onto another monitor gets that one's
+// smallest size; its size stays the user's.
+void in_arbeitsflaeche(Fenster& f, bool groesse_auch) {
+  GdkWindow* w = gtk_widget_get_window(f.fenster);
+  if (!w) return;
+  GdkMonitor* m = gdk_display_get_monitor_at_window(gdk_window_get_display(w), w);
+  if (!m || (m == f.monitor && !groesse_auch)) return;
+  f.monitor = m;
+  GdkRectangle flaeche, aussen;
+  gdk_monitor_get_workarea(m, &flaeche);
+  gdk_window_get_frame_extents(w, &aussen);
+  int b = 0, h = 0;
+  gtk_window_get_size(GTK_WINDOW(f.fenster), &b, &h);
+  const Masse platz{flaeche.width - std::max(0, aussen.width - b),
+                    flaeche.height - std::max(0, aussen.height - h)};
+  const Masse mindestens = eingepasst({f.plan.min_breite, f.plan.min_hoehe}, platz);
+  GdkGeometry grenzen{};
+  grenzen.min_width = mindestens.breite;
+  grenzen.min_height = mindestens.hoehe;
+  gtk_window_set_geometry_hints(GTK_WINDOW(f.fenster), nullptr, &grenzen, GDK_HINT_MIN_SIZE);
+  if (!groesse_auch || !normal(f)) return;
+  const Masse passt = eingepasst({b, h}, platz);
+  if (passt != Masse{b, h}) gtk_window_resize(GTK_WINDOW(f.fenster), passt.breite, passt.hoehe);
+  // The whole frame on the work area, where it was partly beside it.
+  const int x = std::clamp(aussen.x, flaeche.x,
+                           flaeche.x + flaeche.width - std::min(aussen.width, flaeche.width));
+  const int y = std::clamp(aussen.y, flaeche.y,
+                           flaeche.y + flaeche.height - std::min(aussen.height, flaeche.height));
+  if (x != aussen.x || y != aussen.y) gtk_window_move(GTK_WINDOW(f.fenster), x, y);
+}
+
 // The normal size and position, taken a moment after the window settled: a
 // configure event of a maximizing window can come before its new state does.
 gboolean groesse_merken(gpointer daten) {
@@ -108,6 +143,7 @@ gboolean groesse_merken(gpointer daten) {
 gboolean konfiguriert(GtkWidget* w, GdkEvent*, gpointer daten) {
   auto& f = *static_cast<Fenster*>(daten);
   auto& innen = *f.innen;
+  in_arbeitsflaeche(f, false);
   if (!f.groesse_timer) f.groesse_timer = g_timeout_add(250, groesse_merken, &f);
   int x = 0, y = 0;
   gtk_window_get_position(GTK_WINDOW(w), &x, &y);
@@ -203,6 +239,7 @@ void geometrie_angewendet(Fenster& f) {
       500,
       +[](gpointer d) -> gboolean {
         auto* f = static_cast<Fenster*>(d);
+        in_arbeitsflaeche(*f, true);
         f->wendet_an = false;
         f->anwenden_timer = 0;
         return G_SOURCE_REMOVE;

@@ -12,6 +12,7 @@
 
 #include "host/datei.h"
 #include "host/eigene_seiten.h"
+#include "host/fensterzustand.h"
 #include "host/win/griff.h"
 #include "host/win/text.h"
 
@@ -124,8 +125,16 @@ LRESULT CALLBACK fensterprozedur(HWND hwnd, UINT nachricht, WPARAM w, LPARAM l) 
         RECT r{0, 0, MulDiv(innen->plan.min_breite, static_cast<int>(dpi), 96),
                MulDiv(innen->plan.min_hoehe, static_cast<int>(dpi), 96)};
         AdjustWindowRectExForDpi(&r, WS_OVERLAPPEDWINDOW, FALSE, 0, dpi);
+        // Never more than the work area of the monitor the window is on: on
+        // a small screen the bottom would lie out of reach.
+        Masse mindestens{r.right - r.left, r.bottom - r.top};
+        MONITORINFO monitor{};
+        monitor.cbSize = sizeof monitor;
+        if (GetMonitorInfoW(MonitorFromWindow(hwnd, MONITOR_DEFAULTTONEAREST), &monitor))
+          mindestens = eingepasst(mindestens, {monitor.rcWork.right - monitor.rcWork.left,
+                                               monitor.rcWork.bottom - monitor.rcWork.top});
         auto* info = reinterpret_cast<MINMAXINFO*>(l);
-        info->ptMinTrackSize = {r.right - r.left, r.bottom - r.top};
+        info->ptMinTrackSize = {mindestens.breite, mindestens.hoehe};
       }
       return 0;
     case WM_TIMER:
