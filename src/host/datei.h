@@ -83,6 +83,11 @@ bool json_text_sauber(std::string_view text);
 // The error carries the system's own error number.
 std::expected<void, std::string> ordner_anlegen(const std::filesystem::path& pfad);
 
+// Whether code in the folder may be mapped and run: false on a file system
+// mounted noexec (a common hardening) and for a folder that cannot be
+// looked at. Always true on Windows.
+bool code_ausfuehrbar(const std::filesystem::path& ordner);
+
 // A path as UTF-8 text, and back, the same on every system.
 std::string pfad_text(const std::filesystem::path& pfad);
 std::filesystem::path pfad_aus_text(std::string_view text);

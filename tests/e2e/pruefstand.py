@@ -63,6 +63,7 @@ class Pruefstand:
         self.server = None
         self.port = None
         self.shells = []
+        self.umgebung_extra = {}  # what a test sets on top, for the shells it starts
         if server:
             self.server_starten()
 
@@ -97,6 +98,7 @@ class Pruefstand:
         if self.port:
             env["https_proxy"] = f"http://127.0.0.1:{self.port}"
             env["http_proxy"] = f"http://127.0.0.1:{self.port}"
+        env.update(self.umgebung_extra)
         return env
 
     def server_starten(self):

@@ -181,5 +181,99 @@ class VerbindungWeg(unittest.TestCase):
             self.assertIn(f"https://beta.{BASIS}", f.read())
 
 
+class StartUnterWidrigenUmstaenden(unittest.TestCase):
+    """Odd folders at start: the window still comes up and reaches the
+    dashboard (a page call, start_modus, leads there), and the guard still
+    keeps foreign pages out."""
+
+    def setUp(self):
+        self.p = Pruefstand(PROGRAMM)
+        self.addCleanup(self.p.aufraeumen)
+
+    def einhaengen(self, ordner, optionen):
+        """A tmpfs at `ordner`, unmounted after the test."""
+        os.makedirs(ordner, exist_ok=True)
+        r = subprocess.run(["mount", "-t", "tmpfs", "-o", optionen, "tmpfs", ordner],
+                           capture_output=True)
+        if r.returncode != 0:
+            self.skipTest("tmpfs lässt sich hier nicht einhängen: " + r.stderr.decode().strip())
+        self.addCleanup(subprocess.run, ["umount", "-l", ordner])
+
+    def voll(self, ordner):
+        """Fills the file system under `ordner` up to the last byte."""
+        subprocess.run(["dd", "if=/dev/zero", f"of={os.path.join(ordner, 'fuellung')}", "bs=4k"],
+                       capture_output=True)
+
+    def dashboard_erreicht(self, fremd_auch=True):
+        url = f"https://acme.{BASIS}"
+        if fremd_auch:
+            url += "/?szenario=ort:https://www.fremd.localhost/"
+        self.p.starten_auf(url)
+        warten(lambda: [e for e in self.p.server_ereignisse("geladen")
+                        if e["host"] == f"acme.{BASIS}"], zeit=30, was="Dashboard")
+        if fremd_auch:
+            warten(lambda: self.p.server_ereignisse("szenario"), was="Szenario")
+            time.sleep(2)
+            self.assertEqual(self.p.server_ereignisse("fremd-geladen"), [])
+        self.assertIsNone(self.p.shells[-1].poll())
+
+    def ausgabe(self):
+        with open(os.path.join(self.p.tmp, "shell-0.txt"), "rb") as f:
+            return f.read().decode("utf-8", "replace")
+
+    def test_cache_noexec_voll_und_schreibgeschuetzt(self):
+        for art, optionen, fuellen in [("noexec", "noexec,size=4m", False),
+                                       ("voll", "size=64k", True),
+                                       ("schreibgeschützt", "ro,size=64k", False)]:
+            with self.subTest(art=art):
+                cache = os.path.join(self.p.tmp, "cache-" + art.replace("ü", "ue"))
+                self.einhaengen(cache, optionen)
+                if fuellen:
+                    self.voll(cache)
+                self.p.umgebung_extra = {"XDG_CACHE_HOME": cache}
+                self.dashboard_erreicht()
+                self.assertIn("der Vorposten der Webprozesse fehlt", self.ausgabe())
+                self.p.beenden()
+
+    def test_installiert_neben_dem_programm(self):
+        # Installed, the program finds its outpost beside it and needs no
+        # cache that may run code.
+        bau = os.path.dirname(os.path.dirname(PROGRAMM))
+        ziel = os.path.join(self.p.tmp, "installiert")
+        subprocess.run(["cmake", "--install", bau, "--prefix", ziel], check=True,
+                       capture_output=True)
+        self.p.programm = os.path.join(ziel, "bin", os.path.basename(PROGRAMM))
+        cache = os.path.join(self.p.tmp, "cache")
+        self.einhaengen(cache, "noexec,size=4m")
+        self.p.umgebung_extra = {"XDG_CACHE_HOME": cache}
+        self.dashboard_erreicht()
+        self.assertNotIn("Vorposten", self.ausgabe())
+        # Decided before the request left: the foreign host saw nothing.
+        self.assertEqual([e for e in self.p.server_ereignisse()
+                          if e.get("host") == "www.fremd.localhost"], [])
+
+    def test_home_voll(self):
+        # The folders and the company are in place; then the disk is full.
+        inhalt = os.path.join(self.p.tmp, "home-inhalt")
+        self.p.firma_setzen(f"https://acme.{BASIS}")
+        os.rename(self.p.home, inhalt)
+        self.einhaengen(self.p.home, "size=2m")
+        subprocess.run(["cp", "-a", inhalt + "/.", self.p.home], check=True)
+        self.voll(self.p.home)
+        self.p.starten()
+        warten(lambda: [e for e in self.p.server_ereignisse("geladen")
+                        if e["host"] == f"acme.{BASIS}"], zeit=30, was="Dashboard")
+        with open(self.p.firma_json) as f:
+            self.assertIn(f"https://acme.{BASIS}", f.read())
+
+    def test_home_ohne_utf8_namen(self):
+        neu = os.fsdecode(os.fsencode(self.p.tmp) + b"/h\xe9me")
+        os.rename(self.p.home, neu)
+        self.p.home = neu
+        self.p.config = os.path.join(neu, ".config")
+        self.p.data = os.path.join(neu, ".local", "share")
+        self.dashboard_erreicht()
+
+
 if __name__ == "__main__":
     unittest.main()

@@ -51,27 +51,60 @@ void eigene_seite(WebKitURISchemeRequest* anfrage, gpointer daten) {
   webkit_uri_scheme_request_finish_with_response(anfrage, antwort.get());
 }
 
-// Puts the web processes' outpost in a folder of its own (the engine loads
-// every module it finds there), rewriting it only when this program carries
-// another one. Without it the window still never shows a foreign page, but
-// decides main-frame navigations only at their response.
-void vorposten_bereitstellen(WebKitWebContext* kontext, const fs::path& cache) {
-  const fs::path ordner = cache / "vorposten";
-  const fs::path datei = ordner / "orvel-vorposten.so";
-  std::error_code ec;
-  fs::create_directories(ordner, ec);
-  fs::permissions(ordner, fs::perms::owner_all, ec);
-  const bool aktuell =
-      fs::is_regular_file(fs::symlink_status(datei, ec)) &&
-      fs::file_size(datei, ec) == eingebettet::vorposten.size() &&
-      ganz_lesen(datei, eingebettet::vorposten.size()).value_or("") == eingebettet::vorposten;
-  if (!aktuell) {
-    if (auto ok = atomar_schreiben(datei, eingebettet::vorposten, 0700); !ok) {
-      g_printerr("Orvel Dashboard: der Vorposten der Webprozesse fehlt: %s\n", ok.error().c_str());
-      return;
-    }
+// The web processes' outpost (webprozess/) in a folder of its own, for the
+// engine loads every module it finds there: the one installed beside the
+// program, if it is this program's; else one written to the cache, rewritten
+// only when this program carries another. The engine hands the folder to its
+// web processes as text, and maps the module as code: a folder whose name is
+// not UTF-8, or on a file system mounted noexec, will not do. Without the
+// outpost the window still never shows a foreign page: page calls go through
+// the door's script message handler (tuer.cpp), and main-frame navigations
+// are decided at their response.
+std::expected<fs::path, std::string> vorposten_ordner(const std::string& programm,
+                                                      const fs::path& cache) {
+  const auto tauglich = [](const fs::path& ordner) -> std::expected<void, std::string> {
+    if (!g_utf8_validate(ordner.c_str(), -1, nullptr))
+      return std::unexpected("der Pfad ist kein UTF-8");
+    if (!code_ausfuehrbar(ordner)) return std::unexpected("noexec oder unlesbar");
+    return {};
+  };
+  const auto ist_unserer = [](const fs::path& datei) {
+    std::error_code ec;
+    return fs::is_regular_file(fs::symlink_status(datei, ec)) &&
+           fs::file_size(datei, ec) == eingebettet::vorposten.size() &&
+           ganz_lesen(datei, eingebettet::vorposten.size()).value_or("") == eingebettet::vorposten;
+  };
+  constexpr const char* name = "orvel-vorposten.so";
+
+  if (!programm.empty()) {
+    const fs::path installiert = fs::path(programm).parent_path().parent_path() / "lib" /
+                                 std::string(konfiguration::kennung) / "vorposten";
+    if (ist_unserer(installiert / name) && tauglich(installiert)) return installiert;
   }
-  webkit_web_context_set_web_extensions_directory(kontext, ordner.c_str());
+  const fs::path ordner = cache / "vorposten";
+  if (auto ok = ordner_anlegen(ordner); !ok)
+    return std::unexpected(ordner.string() + ": " + ok.error());
+  std::error_code ec;
+  fs::permissions(ordner, fs::perms::owner_all, ec);
+  if (auto ok = tauglich(ordner); !ok) return std::unexpected(ordner.string() + ": " + ok.error());
+  if (!ist_unserer(ordner / name)) {
+    if (auto ok = atomar_schreiben(ordner / name, eingebettet::vorposten, 0700); !ok)
+      return std::unexpected(ok.error());
+  }
+  return ordner;
+}
+
+void vorposten_bereitstellen(WebKitWebContext* kontext, const std::string& programm,
+                             const fs::path& cache) {
+  const auto ordner = vorposten_ordner(programm, cache);
+  if (!ordner) {
+    g_printerr(
+        "Orvel Dashboard: der Vorposten der Webprozesse fehlt (%s); Seitenaufrufe gehen über "
+        "die Ersatztür, Navigationen prüft das Fenster erst bei der Antwort.\n",
+        ordner.error().c_str());
+    return;
+  }
+  webkit_web_context_set_web_extensions_directory(kontext, ordner->c_str());
 }
 
 }  // namespace
@@ -88,7 +121,7 @@ std::expected<GPtr<WebKitWebContext>, std::string> kontext_bauen(Anwendung::Inne
   GPtr<WebKitWebsiteDataManager> verwalter(webkit_website_data_manager_new(
       "base-data-directory", daten.c_str(), "base-cache-directory", cache.c_str(), nullptr));
   GPtr<WebKitWebContext> kontext(webkit_web_context_new_with_website_data_manager(verwalter.get()));
-  vorposten_bereitstellen(kontext.get(), cache);
+  vorposten_bereitstellen(kontext.get(), innen.programm, cache);
 
   // Stay signed in to the dashboard across starts.
   const std::string kekse = (*lokal / "webview" / "cookies.sqlite").string();

@@ -79,6 +79,56 @@ gboolean aufruf_empfangen(WebKitWebView* ansicht, WebKitUserMessage* botschaft, 
   return TRUE;
 }
 
+// The same call through the door's script message handler, where no outpost
+// carries it (kontext.cpp): the reply is a script value of the page's
+// context, made on the UI thread.
+class Ersatzweg {
+ public:
+  explicit Ersatzweg(WebKitScriptMessageReply* antwort, JSCContext* kontext)
+      : antwort_(webkit_script_message_reply_ref(antwort)),
+        kontext_(JSC_CONTEXT(g_object_ref(kontext))) {}
+  Ersatzweg(const Ersatzweg&) = delete;
+  ~Ersatzweg() {
+    im_ui_thread([antwort = antwort_, kontext = kontext_] {
+      webkit_script_message_reply_unref(antwort);
+      g_object_unref(kontext);
+    });
+  }
+
+  static void senden(std::shared_ptr<Ersatzweg> weg, std::expected<std::string, std::string> e) {
+    json text = e ? json{{"ok", true}, {"wert", *e}} : json{{"ok", false}, {"fehler", e.error()}};
+    im_ui_thread(
+        [weg = std::move(weg), t = text.dump(-1, ' ', false, json::error_handler_t::replace)] {
+          GPtr<JSCValue> wert(jsc_value_new_string(weg->kontext_, t.c_str()));
+          webkit_script_message_reply_return_value(weg->antwort_, wert.get());
+        });
+  }
+
+ private:
+  WebKitScriptMessageReply* antwort_;
+  JSCContext* kontext_;
+};
+
+gboolean ersatz_empfangen(WebKitUserContentManager*, JSCValue* wert,
+                          WebKitScriptMessageReply* antwort, gpointer daten) {
+  auto& f = *static_cast<Fenster*>(daten);
+  if (!jsc_value_is_string(wert)) {
+    webkit_script_message_reply_return_error_message(antwort, "Ungültiger Aufruf.");
+    return TRUE;
+  }
+  gchar* text = jsc_value_to_string(wert);
+  const char* uri = webkit_web_view_get_uri(f.ansicht);
+  auto weg = std::make_shared<Ersatzweg>(antwort, jsc_value_get_context(wert));
+  aufruf_annehmen(
+      *f.innen->selbst, f.innen->befehle, f.label, uri ? uri : "", text ? text : "",
+      [weg](std::expected<std::string, std::string> e) { Ersatzweg::senden(weg, std::move(e)); });
+  g_free(text);
+  return TRUE;
+}
+
+// The name tuer.js looks for.
+constexpr const char* ersatz_name = "orvelTuer";
+
 }  // namespace
 
 GPtr<WebKitUserContentManager> inhalte_bauen(const std::string& init_skript) {
@@ -113,6 +163,14 @@ GPtr<WebKitUserContentManager> inhalte_bauen(const std::string& init_skript) {
 
 void tuer_verbinden(Fenster& f) {
   g_signal_connect(f.ansicht, "user-message-received", G_CALLBACK(aufruf_empfangen), &f);
+  WebKitUserContentManager* inhalte = webkit_web_view_get_user_content_manager(f.ansicht);
+  // In the door's world only: a handler in the page's world would answer
+  // any frame, a foreign one too.
+  webkit_user_content_manager_register_script_message_handler_with_reply(inhalte, ersatz_name,
+                                                                         vorposten::tuer_welt);
+  g_signal_connect(inhalte,
+                   ("script-message-with-reply-received::" + std::string(ersatz_name)).c_str(),
+                   G_CALLBACK(ersatz_empfangen), &f);
 }
 
 }  // namespace orvel::host::gtk

@@ -3,7 +3,14 @@
 (function () {
   'use strict';
   var bote = window.orvelBote;
-  if (typeof bote !== 'function') return;
+  if (typeof bote !== 'function') {
+    // No outpost in this web process: the door's own message handler, which
+    // exists in this world alone.
+    var griff = window.webkit && window.webkit.messageHandlers &&
+      window.webkit.messageHandlers.orvelTuer;
+    if (!griff) return;
+    bote = function (text, erfuellen, ablehnen) { griff.postMessage(text).then(erfuellen, ablehnen); };
+  }
 
   function antworten(id, ergebnis) {
     ergebnis.id = id;

@@ -2,6 +2,7 @@
 #include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -151,6 +152,11 @@ std::expected<void, std::string> ordner_anlegen(const fs::path& pfad) {
   fs::create_directories(pfad, ec);
   if (ec) return std::unexpected(systemfehler(ec));
   return {};
+}
+
+bool code_ausfuehrbar(const fs::path& ordner) {
+  struct statvfs werte {};
+  return ::statvfs(ordner.c_str(), &werte) == 0 && !(werte.f_flag & ST_NOEXEC);
 }
 
 }  // namespace orvel::host

@@ -191,4 +191,6 @@ std::expected<void, std::string> ordner_anlegen(const fs::path& pfad) {
   return std::unexpected(systemfehler(static_cast<int>(fehler)));
 }
 
+bool code_ausfuehrbar(const fs::path&) { return true; }
+
 }  // namespace orvel::host
