@@ -31,14 +31,20 @@ def nachkommen(pid):
     return gefunden
 
 
-def web_prozesse(shell):
+def prozesse(shell, art="WebKitWebProces"):
+    """The engine's processes of a kind below the shell (names are cut to 15
+    characters)."""
     def name(pid):
         try:
             with open(f"/proc/{pid}/comm") as f:
                 return f.read().strip()
         except OSError:
             return ""
-    return [p for p in nachkommen(shell.pid) if name(p).startswith("WebKitWebProces")]
+    return [p for p in nachkommen(shell.pid) if name(p).startswith(art)]
+
+
+def web_prozesse(shell):
+    return prozesse(shell)
 
 
 class Ausfall(unittest.TestCase):
@@ -149,6 +155,18 @@ class VerbindungWeg(unittest.TestCase):
         time.sleep(2)
         bild = self.p.bildschirmfoto(os.path.join(self.p.tmp, f"offline-{taste}.png"))
         return bild, self.p.log_zeilen()[vorher:]
+
+    def test_netzprozess_weg(self):
+        # The engine starts a new network process; what the shell set on the
+        # old one (the trusted certificate here) holds for it too.
+        [pid] = prozesse(self.shell, "WebKitNetworkPr")
+        os.kill(pid, signal.SIGKILL)
+        warten(lambda: pid not in prozesse(self.shell, "WebKitNetworkPr"), was="Netzprozess weg")
+        time.sleep(1)
+        self.p.tasten("F5")
+        self.geladen(f"https://acme.{BASIS}/", 2)
+        warten(lambda: self.p.zuletzt_fertig() == f"https://acme.{BASIS}/", was="fertig")
+        self.assertIsNone(self.shell.poll())
 
     def test_neu_laden_ohne_server_zeigt_keine_verbindung_und_erneut_versuchen_hilft(self):
         bild, log = self.verbindung_weg("ctrl+r")

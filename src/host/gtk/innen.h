@@ -43,6 +43,10 @@ struct Fenster {
   // A company page that could not be reached is replaced by the start page
   // saying so (wache.cpp): wanted after the failed load, loading, neither.
   enum class Ersatz { keiner, gewuenscht, laedt } ersatz = Ersatz::keiner;
+  // An address to load once more after its load ended: trusted afresh
+  // (wache.cpp); and whether that was tried already, so it happens once.
+  std::string nochmal_uri;
+  bool nochmal_versucht = false;
   // A load asked for only so the engine connects early (anwendung.cpp): the
   // window's first navigation decision, unless it is the start page's.
   bool vorlauf = false;
@@ -78,6 +82,8 @@ struct Anwendung::Innen {
   Befehlsempfaenger befehle;
   Einrichtung einrichtung;
   GPtr<WebKitWebContext> kontext;
+  // The certificate the configuration trusts for its test hosts, if any.
+  GPtr<GTlsCertificate> test_zertifikat;
   // The Link header the start page is served with, once: a connection to the
   // dashboard it will most likely probe first.
   std::string vorverbindung;
@@ -93,6 +99,12 @@ struct Anwendung::Innen {
 // Builds the web context: data folders, the built-in scheme, trusted test
 // certificates. The error is the host's description.
 std::expected<GPtr<WebKitWebContext>, std::string> kontext_bauen(Anwendung::Innen& innen);
+
+// Whether a load that failed on `zertifikat` may be tried again because
+// the configuration trusts it for the address's host: trusted afresh, for an
+// engine whose network process was replaced has forgotten it.
+bool zertifikat_erneut_erlauben(Anwendung::Innen& innen, const char* uri,
+                                GTlsCertificate* zertifikat);
 
 // Installs the bridge script, the page API and the door's script on a fresh
 // content manager.

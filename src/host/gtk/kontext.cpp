@@ -148,8 +148,26 @@ std::expected<GPtr<WebKitWebContext>, std::string> kontext_bauen(Anwendung::Inne
     for (std::string_view host : konfiguration::test_zertifikat_hosts)
       webkit_web_context_allow_tls_certificate_for_host(kontext.get(), zertifikat.get(),
                                                         std::string(host).c_str());
+    innen.test_zertifikat = std::move(zertifikat);
   }
   return kontext;
+}
+
+bool zertifikat_erneut_erlauben(Anwendung::Innen& innen, const char* uri,
+                                GTlsCertificate* zertifikat) {
+  if (!innen.test_zertifikat || !zertifikat || !uri ||
+      !g_tls_certificate_is_same(zertifikat, innen.test_zertifikat.get()))
+    return false;
+  GUri* teile = g_uri_parse(uri, G_URI_FLAGS_NONE, nullptr);
+  const std::string host = teile && g_uri_get_host(teile) ? g_uri_get_host(teile) : "";
+  if (teile) g_uri_unref(teile);
+  for (std::string_view erlaubt : konfiguration::test_zertifikat_hosts) {
+    if (host != erlaubt) continue;
+    webkit_web_context_allow_tls_certificate_for_host(innen.kontext.get(), zertifikat,
+                                                      host.c_str());
+    return true;
+  }
+  return false;
 }
 
 }  // namespace orvel::host::gtk

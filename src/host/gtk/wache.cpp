@@ -189,6 +189,7 @@ void laden(WebKitWebView* ansicht, WebKitLoadEvent ereignis, gpointer daten) {
       f.abgelehnt_uri.clear();
       break;
     case WEBKIT_LOAD_COMMITTED: {
+      f.nochmal_versucht = false;
       // A document that came without a request (about:blank, the page
       // cache) is decided here, now that it is known to be the main frame's.
       const bool offen = f.ladend && !f.start_gemeldet;
@@ -206,11 +207,28 @@ void laden(WebKitWebView* ansicht, WebKitLoadEvent ereignis, gpointer daten) {
       f.start_gemeldet = false;
       if (f.ersatz == Fenster::Ersatz::gewuenscht) ersatz_zeigen(f, f.fehl_uri);
       f.fehl_uri.clear();
+      if (const std::string uri = std::exchange(f.nochmal_uri, ""); !uri.empty())
+        webkit_web_view_load_uri(ansicht, uri.c_str());
       break;
     }
     default:
       break;
   }
+}
+
+// The engine forgets a certificate trusted for a host when its network
+// process is replaced (it crashed, or was killed): the next load of that
+// host fails its handshake. The host's certificate is trusted afresh and the
+// load tried once more; the failed try itself brought no page.
+gboolean tls_fehler(WebKitWebView*, gchar* uri, GTlsCertificate* zertifikat, GTlsCertificateFlags,
+                    gpointer daten) {
+  auto& f = *static_cast<Fenster*>(daten);
+  if (f.nochmal_versucht || !zertifikat_erneut_erlauben(*f.innen, uri, zertifikat)) return FALSE;
+  f.nochmal_versucht = true;
+  f.fehl_uri = uri ? uri : "";
+  f.nochmal_uri = f.fehl_uri;
+  f.ladend = false;
+  return TRUE;
 }
 
 // Whether a failed load is the network's doing (no connection, a server
@@ -295,6 +313,7 @@ void signale_verbinden(Fenster& f) {
   if (f.plan.seite) {
     g_signal_connect(f.ansicht, "load-changed", G_CALLBACK(laden), &f);
     g_signal_connect(f.ansicht, "load-failed", G_CALLBACK(fehlgeschlagen), &f);
+    g_signal_connect(f.ansicht, "load-failed-with-tls-errors", G_CALLBACK(tls_fehler), &f);
   }
 }
 
