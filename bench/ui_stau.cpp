@@ -60,7 +60,9 @@ int main(int argc, char** argv) {
   std::ifstream in(argv[3]);
   std::ostringstream ca;
   ca << in.rdbuf();
-  orvel::updater::HttpOptionen o{ca.str(), "orvel-bench"};
+  orvel::updater::HttpOptionen o;
+  o.ca_pem = ca.str();
+  o.user_agent = "orvel-bench";
 
   GtkWidget* fenster = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_default_size(GTK_WINDOW(fenster), 1280, 800);

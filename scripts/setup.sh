@@ -11,6 +11,7 @@ PAKETE=(
   nlohmann-json3-dev libzip-dev libicu-dev libgtest-dev
   minisign xvfb xauth openbox xdotool wmctrl imagemagick
   python3 openssl dbus-x11 at-spi2-core
+  gsettings-desktop-schemas glib-networking dbus-daemon libproxy1-plugin-webkit
   clang-19 libclang-rt-19-dev
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-x86-64-dev
   binutils-mingw-w64-x86-64 libz-mingw-w64-dev wine wine64 nsis

@@ -101,6 +101,15 @@ class App {
   // error text), or where a test stands in for the host (success).
   virtual std::expected<void, std::string> neu_starten() = 0;
 
+  // The routes the user's system settings give for a request to `url`, for
+  // the updater, from any thread: proxy URLs in libcurl's form, "" for a
+  // direct connection, in the order to try them. Empty: nothing beyond the
+  // environment's *_proxy variables, which libcurl reads itself.
+  virtual std::vector<std::string> proxies(const std::string& url) const {
+    (void)url;
+    return {};
+  }
+
   // What must happen before the process ends for an installer, from any
   // thread: the next start, which the installer makes, must find no running
   // shell to hand over to.

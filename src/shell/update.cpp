@@ -25,6 +25,7 @@ updater::Einstellungen update_einstellungen(const host::App& app) {
   e.vor_dem_ende = [&app] { app.vor_dem_ende(); };
   // Empty in a production build: the system's certificate store alone.
   e.http.ca_pem = konfiguration::test_zertifikat_pem;
+  e.http.proxies = [&app](const std::string& url) { return app.proxies(url); };
   return e;
 }
 

@@ -3,7 +3,9 @@
 #include <charconv>
 #include <memory>
 #include <mutex>
+#include <vector>
 
+#include "host/proxy.h"
 #include "updater/bibliotheken.h"
 
 namespace orvel::updater {
@@ -80,6 +82,16 @@ void einmal_initialisieren(const Curl& api) {
 }
 
 }  // namespace
+
+ProxyAnmeldung proxy_anmeldung(std::string_view proxy, bool windows) {
+  const size_t trenner = proxy.find("://");
+  const std::string_view rest =
+      trenner == std::string_view::npos ? proxy : proxy.substr(trenner + 3);
+  const bool nennt_nutzer = rest.substr(0, rest.find('/')).find('@') != std::string_view::npos;
+  // Windows: the user's logon, as the browser gives it to the same proxy.
+  if (windows && !nennt_nutzer) return {CURLAUTH_NEGOTIATE | CURLAUTH_NTLM, true};
+  return {CURLAUTH_ANY, false};
+}
 
 std::optional<std::uint64_t> laenge_lesen(std::string_view wert) {
   if (wert.starts_with('+')) wert.remove_prefix(1);
@@ -178,14 +190,14 @@ std::string status_text(long status) {
 
 namespace {
 
-std::expected<HttpAntwort, std::string> holen(const std::string& url, std::string_view accept,
-                                              const HttpOptionen& optionen,
-                                              std::uint64_t hoechstens, const Ablage* ablage,
-                                              const Stueck& stueck) {
-  const auto geladen = updater::curl();
-  if (!geladen) return std::unexpected("failed to load the HTTP client: " + geladen.error());
-  const Curl& api = **geladen;
-  einmal_initialisieren(api);
+// One try on one route: `proxy` nothing for libcurl's own choice, "" for a
+// direct connection, else the proxy's URL. `unterwegs` tells whether the
+// route failed before any answer came, so another route may be tried.
+std::expected<HttpAntwort, std::string> versuchen(
+    const Curl& api, const std::string& url, std::string_view accept, const HttpOptionen& optionen,
+    std::uint64_t hoechstens, const Ablage* ablage, const Stueck& stueck,
+    const std::optional<std::string>& proxy, bool& unterwegs) {
+  unterwegs = false;
   std::unique_ptr<CURL, decltype(api.easy_cleanup)> curl(api.easy_init(), api.easy_cleanup);
   if (!curl) return std::unexpected("failed to initialise the HTTP client");
   CURL* c = curl.get();
@@ -230,16 +242,63 @@ std::expected<HttpAntwort, std::string> holen(const std::string& url, std::strin
     api.easy_setopt(c, CURLOPT_CAINFO_BLOB, &ca);
   }
 
+  if (proxy) {
+    api.easy_setopt(c, CURLOPT_PROXY, proxy->c_str());
+#ifdef _WIN32
+    constexpr bool windows = true;
+#else
+    constexpr bool windows = false;
+#endif
+    const ProxyAnmeldung anmeldung = proxy_anmeldung(*proxy, windows);
+    api.easy_setopt(c, CURLOPT_PROXYAUTH, anmeldung.arten);
+    if (anmeldung.eigene_anmeldung) api.easy_setopt(c, CURLOPT_PROXYUSERPWD, ":");
+  }
+#ifdef _WIN32
+  // Behind a proxy that inspects TLS the revocation servers are often out of
+  // reach: their silence does not fail the update (browsers do the same).
+  // The chain is still checked against the system's store, and the signature
+  // still decides what is installed.
+  api.easy_setopt(c, CURLOPT_SSL_OPTIONS, static_cast<long>(CURLSSLOPT_REVOKE_BEST_EFFORT));
+#endif
+
   const CURLcode ergebnis = api.easy_perform(c);
   if (ergebnis != CURLE_OK) {
+    long status = 0;
+    api.easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
+    unterwegs = status == 0 && lauf.empfangen == 0 && !lauf.fehler;
     // Partial bytes of a failed transfer are never used.
     std::string grund = lauf.fehler ? *lauf.fehler : *fehler ? fehler : api.easy_strerror(ergebnis);
     if (ergebnis == CURLE_OPERATION_TIMEDOUT)
       grund = "the server sent nothing for " + std::to_string(still) + " seconds";
+    if (proxy && !proxy->empty()) grund += " (via proxy " + host::ohne_zugangsdaten(*proxy) + ")";
     return std::unexpected("error sending request for url (" + url + "): " + grund);
   }
   api.easy_getinfo(c, CURLINFO_RESPONSE_CODE, &lauf.antwort.status);
   return std::move(lauf.antwort);
+}
+
+// The routes the settings give, in turn, until one reaches the server: a
+// list may name several proxies and a direct connection. A route that failed
+// after the server answered is not left for another: its error stands.
+std::expected<HttpAntwort, std::string> holen(const std::string& url, std::string_view accept,
+                                              const HttpOptionen& optionen,
+                                              std::uint64_t hoechstens, const Ablage* ablage,
+                                              const Stueck& stueck) {
+  const auto geladen = updater::curl();
+  if (!geladen) return std::unexpected("failed to load the HTTP client: " + geladen.error());
+  const Curl& api = **geladen;
+  einmal_initialisieren(api);
+  std::vector<std::optional<std::string>> wege;
+  if (optionen.proxies)
+    for (auto& weg : optionen.proxies(url)) wege.emplace_back(std::move(weg));
+  if (wege.empty()) wege.emplace_back(std::nullopt);
+  std::expected<HttpAntwort, std::string> ergebnis = std::unexpected(std::string());
+  for (const auto& weg : wege) {
+    bool unterwegs = false;
+    ergebnis = versuchen(api, url, accept, optionen, hoechstens, ablage, stueck, weg, unterwegs);
+    if (ergebnis || !unterwegs) break;
+  }
+  return ergebnis;
 }
 
 }  // namespace

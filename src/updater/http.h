@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace orvel::updater {
 
@@ -20,6 +21,10 @@ struct HttpOptionen {
   // A connection, or a transfer, that makes no progress for this long fails:
   // a stalled server must not hold the update loop for good.
   std::chrono::seconds stillstand{30};
+  // The routes to the server, asked once per request: proxy URLs in libcurl's
+  // form, "" for a direct connection, the first that reaches the server
+  // wins. Unset or empty: libcurl's own choice (the *_proxy variables).
+  std::function<std::vector<std::string>(const std::string& url)> proxies;
 };
 
 struct HttpAntwort {
@@ -49,6 +54,16 @@ std::expected<HttpAntwort, std::string> http_laden(const std::string& url, std::
                                                    const HttpOptionen& optionen,
                                                    std::uint64_t hoechstens, const Ablage& ablage,
                                                    const Stueck& stueck = {});
+
+// How a request answers a proxy that asks who is calling: the schemes
+// libcurl may use, and whether with the user's own logon (an empty name and
+// password: Negotiate or NTLM through SSPI on Windows) rather than the user
+// named in the proxy's address. Never a password the program keeps.
+struct ProxyAnmeldung {
+  unsigned long arten = 0;  // CURLAUTH_* bits
+  bool eigene_anmeldung = false;
+};
+ProxyAnmeldung proxy_anmeldung(std::string_view proxy, bool windows);
 
 // "404 Not Found"
 std::string status_text(long status);

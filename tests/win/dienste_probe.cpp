@@ -25,6 +25,7 @@
 #include "host/win/einzelinstanz.h"
 #include "host/win/geometrie.h"
 #include "host/win/monitore.h"
+#include "host/win/proxy.h"
 #include "host/win/text.h"
 #include "shell/update.h"
 
@@ -86,6 +87,9 @@ class UpdateApp : public App {
   std::expected<void, std::string> aufgabe_starten(std::function<void()> aufgabe) override {
     aufgabe();
     return {};
+  }
+  std::vector<std::string> proxies(const std::string& url) const override {
+    return win::system_proxies(url);
   }
   std::filesystem::path programm_datei() const override {
     wchar_t pfad[MAX_PATH];
@@ -245,6 +249,10 @@ int wmain(int argc, wchar_t** argv) {
     return update(argumente);
   }
   if (args.size() == 2 && args[1] == "monitore") return monitore();
+  if (args.size() == 3 && args[1] == "proxies") {
+    zeile(nlohmann::json(win::system_proxies(args[2])).dump());
+    return 0;
+  }
   if (args.size() >= 3 && args[1] == "geometrie")
     return geometrie(args[2], std::vector<std::string>(args.begin() + 3, args.end()));
   if (args.size() == 3 && args[1] == "programm") return programm(args[2]);

@@ -3,19 +3,26 @@ real HTTPS (libcurl on Schannel, the build's throwaway CA): a signed setup
 program or package is found, downloaded, verified, written to a fresh
 temporary file and started with its command line, and the shell ends with 0.
 The installers are stand-ins that record how they were started."""
+import http.server
 import io
 import json
 import os
 import shutil
+import socket
+import struct
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 import unittest
 import zipfile
 from pathlib import Path
 
 from wine import nutzer_ordner, wine_pfad, wineserver_neu
+
+sys.path.insert(0, str(Path(__file__).resolve().parents[1]))
+from aufnahme_proxy import Proxy  # noqa: E402
 
 WURZEL = Path(__file__).resolve().parents[2]
 PROBE = os.environ["ORVEL_PROBE"]
@@ -31,6 +38,22 @@ def unix_pfad(wine):
     laufwerk, rest = wine.split(":", 1)
     assert laufwerk.upper() == "C", wine
     return Path(os.environ["WINEPREFIX"], "drive_c", *rest.strip("\\").split("\\"))
+
+
+# What the system's proxy dialog writes (WinINet's DefaultConnectionSettings),
+# which WinHTTP reads: version, counter, flags (1 direct, 2 proxy, 4 PAC
+# address), then the proxy, the bypass list and the PAC address.
+VERBINDUNGEN = r"HKCU\Software\Microsoft\Windows\CurrentVersion\Internet Settings\Connections"
+
+
+def verbindungseinstellungen(proxy="", umgehen="", pac=""):
+    flags = 1 | (2 if proxy else 0) | (4 if pac else 0)
+    daten = struct.pack("<III", 0x46, 1, flags)
+    for text in (proxy, umgehen, pac):
+        daten += struct.pack("<I", len(text)) + text.encode()
+    daten += b"\0" * 32
+    subprocess.run(["wine", "reg", "add", VERBINDUNGEN, "/v", "DefaultConnectionSettings", "/t",
+                    "REG_BINARY", "/d", daten.hex(), "/f"], check=True, capture_output=True)
 
 
 class Update(unittest.TestCase):
@@ -67,9 +90,12 @@ class Update(unittest.TestCase):
              "--plattform", plattform, "--ausgabe", str(self.releases)],
             check=True, stdout=subprocess.DEVNULL)
 
-    def installieren(self, **umgebung):
-        env = dict(os.environ, https_proxy=f"http://127.0.0.1:{self.port}",
-                   ORVEL_SETUP_PROTOKOLL=wine_pfad(self.protokoll), **umgebung)
+    def installieren(self, ueber_umgebung=True, **umgebung):
+        env = dict(os.environ, ORVEL_SETUP_PROTOKOLL=wine_pfad(self.protokoll), **umgebung)
+        for name in ("https_proxy", "HTTPS_PROXY", "http_proxy", "all_proxy"):
+            env.pop(name, None)
+        if ueber_umgebung:
+            env["https_proxy"] = f"http://127.0.0.1:{self.port}"
         p = subprocess.run(["wine", PROBE, "update", *ARGUMENTE], env=env, capture_output=True,
                            timeout=120)
         zeilen = p.stdout.decode("utf-8").replace("\r", "").splitlines()
@@ -83,6 +109,67 @@ class Update(unittest.TestCase):
             time.sleep(0.1)
         time.sleep(0.3)
         return [json.loads(z) for z in self.protokoll.read_text("utf-8").splitlines()]
+
+    def pac_server(self, text):
+        """Serves `text` as a PAC file over http; gives its address."""
+        class Seite(http.server.BaseHTTPRequestHandler):
+            def do_GET(self):
+                self.send_response(200)
+                self.send_header("Content-Type", "application/x-ns-proxy-autoconfig")
+                self.end_headers()
+                self.wfile.write(text.encode())
+
+            def log_message(self, *args):
+                pass
+        server = http.server.HTTPServer(("127.0.0.1", 0), Seite)
+        threading.Thread(target=server.serve_forever, daemon=True).start()
+        self.addCleanup(server.server_close)
+        self.addCleanup(server.shutdown)
+        return f"http://127.0.0.1:{server.server_address[1]}/proxy.pac"
+
+    def test_durch_den_proxy_der_einstellungen(self):
+        """The whole update path through the proxy the user's settings name,
+        never the environment; a direct connection to the release host is
+        refused here (nothing listens on its port 443)."""
+        self.addCleanup(subprocess.run, ["wine", "reg", "delete", VERBINDUNGEN, "/v",
+                                         "DefaultConnectionSettings", "/f"], capture_output=True)
+        self.veroeffentlichen("orvel-setup.exe", Path(ATTRAPPE).read_bytes())
+        tot = socket.create_server(("127.0.0.1", 0))
+        tot_port = tot.getsockname()[1]
+        tot.close()
+        for name, einstellungen, gelingt in [
+            ("manuell", lambda p: {"proxy": f"127.0.0.1:{p}"}, True),
+            ("nur_https", lambda p: {"proxy": f"http=127.0.0.1:{tot_port};https=127.0.0.1:{p}"},
+             True),
+            ("pac", lambda p: {"pac": self.pac_server(
+                f'function FindProxyForURL(u, h) {{ return "PROXY 127.0.0.1:{p}"; }}')}, True),
+            ("umgangen", lambda p: {"proxy": f"127.0.0.1:{p}", "umgehen": "*.dashboard.localhost"},
+             False),
+            ("unerreichbar", lambda p: {"proxy": f"127.0.0.1:{tot_port}"}, False),
+        ]:
+            with self.subTest(name):
+                if self.protokoll.exists():
+                    self.protokoll.unlink()
+                proxy = Proxy(self.port)
+                try:
+                    verbindungseinstellungen(**einstellungen(proxy.port))
+                    code, zeilen = self.installieren(ueber_umgebung=False)
+                finally:
+                    proxy.ende()
+                anfragen = [g["anfrage"] for g in proxy.gesehen]
+                if gelingt:
+                    self.assertEqual(code, 0, zeilen)
+                    self.gestartet()
+                    # The manifest and the setup program, both through it.
+                    self.assertGreaterEqual(len(anfragen), 2, anfragen)
+                    self.assertEqual(anfragen, ["CONNECT updates.dashboard.localhost:443 HTTP/1.1"]
+                                     * len(anfragen))
+                else:
+                    self.assertEqual(code, 1, zeilen)
+                    self.assertEqual(anfragen, [])
+                    self.assertFalse(self.protokoll.exists())
+                if name == "unerreichbar":
+                    self.assertIn(f"via proxy http://127.0.0.1:{tot_port}", zeilen[-1])
 
     def test_setup_programm_mit_genau_seiner_befehlszeile(self):
         setup = Path(ATTRAPPE).read_bytes()

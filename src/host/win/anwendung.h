@@ -32,6 +32,7 @@ class Anwendung : public App {
   std::expected<void, std::string> aufgabe_starten(std::function<void()> aufgabe) override;
   std::filesystem::path programm_datei() const override { return programm_; }
   std::vector<std::string> argumente() const override { return argumente_; }
+  std::vector<std::string> proxies(const std::string& url) const override;
   std::expected<void, std::string> neu_starten() override;
   void vor_dem_ende() const override;
 
