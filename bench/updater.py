@@ -10,6 +10,9 @@ each side and of the per-pair ratios.
   without Content-Length: ours / `curl -o <file>` (goal <= 1.0), and how far
   our peak memory rises during the download (goal <= 16 MiB, whatever the
   size);
+- the same download through a CONNECT proxy on loopback (the test's
+  recording one) / direct: what the route through the user's proxy costs
+  (goal <= 1.5, the proxy's own relaying included);
 - the UI thread's longest stall while a check and that download run, with
   the shell's progress texts (goal <= 30 ms; needs a display)."""
 import base64
@@ -36,6 +39,20 @@ def messen(befehl):
     r = subprocess.run(befehl, check=True, capture_output=True, text=True).stdout.split()
     assert r[0] == "ok", r
     return float(r[1]), int(r[3])
+
+
+def messen_mit(befehl, env):
+    r = subprocess.run(befehl, check=True, capture_output=True, text=True, env=env).stdout.split()
+    assert r[0] == "ok", r
+    return float(r[1]), int(r[3])
+
+
+def url_ohne_port(url):
+    """Through the proxy the release host is named as users name it; the
+    proxy forwards to the loopback server."""
+    schema, rest = url.split("://", 1)
+    host, pfad = rest.split("/", 1)
+    return f"{schema}://{host.split(':')[0]}/{pfad}"
 
 
 def paare(unser, ihr):
@@ -102,6 +119,17 @@ def main():
                 bericht(f"Laden 100 MiB {art}", unsere, ihre, "curl -o", "1.0")
                 print(f"  Speicherzuwachs beim Laden: Median {statistics.median(wachstum)} MiB, "
                       f"höchstens {max(wachstum)} MiB (Ziel <= 16 MiB)")
+            sys.path.insert(0, os.path.join(WURZEL, "tests"))
+            from aufnahme_proxy import Proxy
+            proxy = Proxy(int(basis.split(":")[2].split("/")[0]))
+            try:
+                durch = dict(os.environ, ORVEL_BENCH_PROXY=f"http://127.0.0.1:{proxy.port}")
+                unsere, ihre, _ = paare(
+                    lambda: messen_mit([messer, "laden", url_ohne_port(basis), ca, ziel], durch),
+                    lambda: messen([messer, "laden", basis, ca, ziel])[0])
+                bericht("Laden 100 MiB durch den Proxy", unsere, ihre, "direkt", "1.5")
+            finally:
+                proxy.ende()
             stau = os.path.join(os.path.dirname(messer), "ui-stau")
             if os.path.exists(stau) and (os.environ.get("DISPLAY") or os.environ.get("WAYLAND_DISPLAY")):
                 manifest = basis.replace("release.bin", "latest.json")

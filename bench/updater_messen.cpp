@@ -3,12 +3,14 @@
 //   updater-messen pruefen <file> <signature-file> <pubkey-file> <version>
 //     verifies a release file on disk (hashed as it is read);
 //   updater-messen laden <url> <ca-file> <target-file>
-//     downloads into a fresh file beside the target, hashing on the way.
+//     downloads into a fresh file beside the target, hashing on the way;
+//     through the proxy ORVEL_BENCH_PROXY names, if set.
 // Prints the seconds it took, the process's peak memory and how far that
 // peak lies above the memory before the operation (MiB).
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <optional>
 #include <sstream>
@@ -75,6 +77,11 @@ int main(int argc, char** argv) {
     orvel::updater::HttpOptionen o;
     o.ca_pem = lesen(argv[3]);
     o.user_agent = "orvel-bench";
+    // Through a proxy, as the system's settings would give it.
+    if (const char* proxy = std::getenv("ORVEL_BENCH_PROXY"))
+      o.proxies = [weg = std::string(proxy)](const std::string&) {
+        return std::vector<std::string>{weg};
+      };
     auto neu = orvel::host::Neudatei::anlegen(argv[4], 0600);
     orvel::updater::Blake2b hash;
     std::uint64_t summe = 0;
