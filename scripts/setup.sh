@@ -14,7 +14,7 @@ PAKETE=(
   gsettings-desktop-schemas glib-networking dbus-daemon libproxy1-plugin-webkit
   clang-19 libclang-rt-19-dev
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-x86-64-dev
-  binutils-mingw-w64-x86-64 libz-mingw-w64-dev wine wine64 nsis
+  binutils-mingw-w64-x86-64 libz-mingw-w64-dev wine wine64 nsis wixl
   autoconf automake libtool dpkg-dev
 )
 
@@ -63,9 +63,10 @@ case "$BAUART" in
              -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/windows/mingw.cmake" -DORVEL_WIN_PREFIX="$prefix" \
              -DORVEL_KONFIGURATION="$(demo_konfiguration demo)" \
              -DORVEL_DEMO_SCHLUESSEL="$PWD/build/schluessel/demo.key" \
-             -DORVEL_NEUES_SETUP="$PWD/build/windows-neu/orvel-desktop-1.0.2-setup.exe" ;;
-  # The same demo program as version 1.0.2, in its setup program: the
-  # release the Windows update test installs.
+             -DORVEL_NEUES_SETUP="$PWD/build/windows-neu/orvel-desktop-1.0.2-setup.exe" \
+             -DORVEL_NEUES_MSI="$PWD/build/windows-neu/orvel-desktop-1.0.2.msi" ;;
+  # The same demo program as version 1.0.2, in its setup program and its
+  # package: the releases the Windows update tests install.
   windows-neu) prefix=$(./scripts/windows_bibliotheken.sh | tail -n1)
                cmake -S . -B build/windows-neu -G Ninja -DCMAKE_BUILD_TYPE=Release -DORVEL_TESTS=OFF \
                  -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/windows/mingw.cmake" -DORVEL_WIN_PREFIX="$prefix" \

@@ -6,8 +6,8 @@
 #   sanitize  demo configuration with AddressSanitizer + UndefinedBehaviorSanitizer: all of it again
 #   fuzz      the libFuzzer targets of the rules and parsers, a short run of each
 #   windows   the Windows program (mingw-w64): its tests under wine
-#   windows-neu  the same as version 1.0.2 in its setup program, which the
-#             Windows update test installs
+#   windows-neu  the same as version 1.0.2 in its setup program and its package,
+#             which the Windows update tests install
 set -euo pipefail
 cd "$(dirname "$0")/.."
 

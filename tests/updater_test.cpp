@@ -193,7 +193,13 @@ TEST(Installer, WindowsBefehlszeilen) {
   const auto msi = msi_argumente("C:\\Windows", "C:\\T\\x.msi", "passive", {"a b"}, {"X=1"});
   EXPECT_EQ(msi, (std::vector<std::string>{"C:\\Windows\\System32\\msiexec.exe", "/i",
                                            "C:\\T\\x.msi", "/passive", "/promptrestart", "X=1",
-                                           "AUTOLAUNCHAPP=True", "LAUNCHAPPARGS=\"\"a b\"\""}));
+                                           "AUTOLAUNCHAPP=True", "LAUNCHAPPARGS=\"\"\"a b\"\"\""}));
+  // msiexec reads a property its own way: quotes in the value doubled, the
+  // property never wrapped in the C runtime's quoting.
+  EXPECT_EQ(msi_befehlszeile(
+                msi_argumente("", "C:\\T T\\x.msi", "quiet", {"--flag", "ä b", "", "x\"y"}, {})),
+            "msiexec.exe /i \"C:\\T T\\x.msi\" /quiet /promptrestart AUTOLAUNCHAPP=True "
+            "LAUNCHAPPARGS=\"--flag \"\"ä b\"\" \"\"\"\" \"\"x\\\"\"y\"\"\"");
   EXPECT_EQ(msi_argumente("", "p", "basicUi", {}, {})[0], "msiexec.exe");
   EXPECT_EQ(msi_argumente("", "p", "basicUi", {}, {})[3], "/qb+");
   EXPECT_EQ(msi_argumente("", "p", "quiet", {}, {})[3], "/quiet");

@@ -9,14 +9,27 @@ set(ORVEL_FIRMA "${_firma}" CACHE INTERNAL "")
 set(ORVEL_ICON "${PROJECT_SOURCE_DIR}/icons/icon.ico" CACHE INTERNAL "")
 set(ORVEL_MANIFEST "${CMAKE_BINARY_DIR}/generated/programm.manifest")
 configure_file(${PROJECT_SOURCE_DIR}/packaging/windows/programm.manifest.in ${ORVEL_MANIFEST} @ONLY)
-configure_file(${PROJECT_SOURCE_DIR}/packaging/windows/programm.rc.in
-               ${CMAKE_BINARY_DIR}/generated/programm.rc @ONLY)
-set(ORVEL_PROGRAMM_RC ${CMAKE_BINARY_DIR}/generated/programm.rc CACHE INTERNAL "")
+# One program per installer kind: the kind is a resource, so that an update
+# fetches the same kind of installer that put the copy in place.
+foreach(art nsis msi)
+  set(ORVEL_INSTALLER_ART ${art})
+  configure_file(${PROJECT_SOURCE_DIR}/packaging/windows/programm.rc.in
+                 ${CMAKE_BINARY_DIR}/generated/programm-${art}.rc @ONLY)
+endforeach()
+set(ORVEL_PROGRAMM_RC ${CMAKE_BINARY_DIR}/generated/programm-nsis.rc CACHE INTERNAL "")
 
 add_executable(orvel_desktop WIN32 main_win.cpp ${ORVEL_PROGRAMM_RC})
 set_target_properties(orvel_desktop PROPERTIES OUTPUT_NAME "${ORVEL_PAKET_NAME}")
 target_link_options(orvel_desktop PRIVATE -municode)
 target_link_libraries(orvel_desktop PRIVATE orvel_shell orvel_host_win)
+
+# The same program for the Windows Installer package, under the same name in
+# a folder of its own.
+add_executable(orvel_desktop_msi WIN32 main_win.cpp ${CMAKE_BINARY_DIR}/generated/programm-msi.rc)
+set_target_properties(orvel_desktop_msi PROPERTIES OUTPUT_NAME "${ORVEL_PAKET_NAME}"
+                      RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/msi)
+target_link_options(orvel_desktop_msi PRIVATE -municode)
+target_link_libraries(orvel_desktop_msi PRIVATE orvel_shell orvel_host_win)
 
 # The setup program (NSIS), with WebView2Loader.dll beside the program.
 # orvel_setup(<target> <program target> <output>) also serves the tests,
@@ -38,6 +51,29 @@ function(orvel_setup ziel programm ausgabe)
 endfunction()
 orvel_setup(orvel_setup orvel_desktop
             ${CMAKE_BINARY_DIR}/${ORVEL_PAKET_NAME}-${ORVEL_VERSION}-setup.exe)
+
+# The Windows Installer package (wixl), per user, into the folder the setup
+# program uses, with the same files. orvel_msi(<target> <program target>
+# <output>) also serves the tests, which package a stand-in.
+find_program(WIXL wixl REQUIRED)
+function(orvel_msi ziel programm ausgabe)
+  # wixl takes the files by relative names only: they are gathered beside
+  # the source.
+  set(ordner ${CMAKE_CURRENT_BINARY_DIR}/${ziel})
+  set(ORVEL_MSI_PROGRAMM "${ORVEL_PAKET_NAME}.exe")
+  set(ORVEL_MSI_LOADER "WebView2Loader.dll")
+  configure_file(${PROJECT_SOURCE_DIR}/packaging/windows/paket.wxs.in ${ordner}/paket.wxs @ONLY)
+  add_custom_command(
+    OUTPUT ${ausgabe}
+    COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:${programm}> ${ordner}/${ORVEL_PAKET_NAME}.exe
+    COMMAND ${CMAKE_COMMAND} -E copy ${ORVEL_WEBVIEW2_LOADER} ${ordner}/WebView2Loader.dll
+    COMMAND ${WIXL} -a x64 -o ${ausgabe} paket.wxs
+    WORKING_DIRECTORY ${ordner}
+    DEPENDS ${programm} ${ordner}/paket.wxs
+    VERBATIM)
+  add_custom_target(${ziel} ALL DEPENDS ${ausgabe})
+endfunction()
+orvel_msi(orvel_msi orvel_desktop_msi ${CMAKE_BINARY_DIR}/${ORVEL_PAKET_NAME}-${ORVEL_VERSION}.msi)
 
 # The loader beside the program, as the setup program installs it.
 add_custom_command(TARGET orvel_desktop POST_BUILD

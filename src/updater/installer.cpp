@@ -155,8 +155,31 @@ std::vector<std::string> msi_argumente(std::string_view systemroot, std::string_
   args.push_back("/promptrestart");
   args.insert(args.end(), installer_argumente.begin(), installer_argumente.end());
   args.push_back("AUTOLAUNCHAPP=True");
-  args.push_back("LAUNCHAPPARGS=\"" + windows_befehlszeile(shell_argumente) + "\"");
+  args.push_back(msi_eigenschaft("LAUNCHAPPARGS", windows_befehlszeile(shell_argumente)));
   return args;
+}
+
+std::string msi_eigenschaft(std::string_view name, std::string_view wert) {
+  std::string aus = std::string(name) + "=\"";
+  for (char c : wert) {
+    if (c == '"') aus += '"';
+    aus += c;
+  }
+  return aus + "\"";
+}
+
+std::string msi_befehlszeile(const std::vector<std::string>& args) {
+  std::string aus;
+  for (const auto& a : args) {
+    if (!aus.empty()) aus += ' ';
+    // A property stands as msi_eigenschaft wrote it; msiexec reads its own
+    // quoting there, not the C runtime's.
+    const size_t gleich = a.find('=');
+    const bool eigenschaft = gleich != std::string::npos && gleich > 0 && !a.starts_with('/') &&
+                             a.find_first_of(" \t\"") > gleich;
+    aus += eigenschaft ? a : windows_argument(a);
+  }
+  return aus;
 }
 
 std::expected<void, std::string> programm_pruefen(std::span<const std::byte> kopf,

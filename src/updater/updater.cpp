@@ -143,20 +143,21 @@ std::unexpected<std::string> installer_starten(const Einstellungen& e,
   const std::vector<std::string> shell_argumente =
       e.argumente.empty() ? e.argumente
                           : std::vector<std::string>(e.argumente.begin() + 1, e.argumente.end());
-  std::string programm;
-  std::vector<std::string> argumente;
+  std::string programm, zeile;
   if (installer->art == Art::setup) {
     programm = host::pfad_text(datei);
-    argumente = setup_argumente(e.install_modus, shell_argumente, e.installer_argumente);
+    zeile = windows_befehlszeile(
+        setup_argumente(e.install_modus, shell_argumente, e.installer_argumente));
   } else {
     const char* systemroot = std::getenv("SYSTEMROOT");
-    argumente = msi_argumente(systemroot ? systemroot : "", host::pfad_text(datei), e.install_modus,
-                              shell_argumente, e.installer_argumente);
+    auto argumente = msi_argumente(systemroot ? systemroot : "", host::pfad_text(datei),
+                                   e.install_modus, shell_argumente, e.installer_argumente);
     programm = argumente.front();
     argumente.erase(argumente.begin());
+    zeile = msi_befehlszeile(argumente);
   }
   if (e.vor_dem_ende) e.vor_dem_ende();
-  auto gestartet = host::ausfuehren(programm, windows_befehlszeile(argumente));
+  auto gestartet = host::ausfuehren(programm, zeile);
   if (gestartet) host::prozess_beenden(0);
   return std::unexpected(gestartet.error());
 }

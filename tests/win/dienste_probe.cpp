@@ -114,6 +114,9 @@ int update(const std::vector<std::string>& argumente) {
   auto einstellungen = orvel::shell::update_einstellungen(app);
   if (wchar_t url[2048]; GetEnvironmentVariableW(L"ORVEL_PROBE_ENDPOINT", url, 2048))
     einstellungen.endpoints = {win::schmal(url)};
+  // As a copy installed by the Windows Installer package would say.
+  if (wchar_t art[16]; GetEnvironmentVariableW(L"ORVEL_PROBE_INSTALLER_ART", art, 16))
+    einstellungen.installer_art = win::schmal(art);
   int code = 0;
   orvel::shell::update_installieren(app, einstellungen, [&](orvel::shell::Ergebnis e) {
     zeile(e ? "ERGEBNIS " + e->text : "FEHLER " + e.error());

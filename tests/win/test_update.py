@@ -198,8 +198,10 @@ class Update(unittest.TestCase):
         argumente = start["argumente"][1:]
         self.assertEqual(argumente[0], "/i")
         self.assertTrue(argumente[1].endswith("\\installer.msi"))
-        self.assertEqual(argumente[2:], ["/passive", "/promptrestart", "AUTOLAUNCHAPP=True",
-                                         'LAUNCHAPPARGS="--flag "ä b" """'])
+        # msiexec reads its properties its own way: a quote in the value doubled.
+        self.assertTrue(start["zeile"].endswith(
+            ' /passive /promptrestart AUTOLAUNCHAPP=True LAUNCHAPPARGS="--flag ""ä b"" """""'),
+            start["zeile"])
         self.assertEqual(unix_pfad(argumente[1]).read_bytes(), MSI_KOPF + b"\0" * 4096)
 
     def test_zip_liefert_sein_setup_programm(self):
