@@ -16,7 +16,7 @@ import unittest
 from pathlib import Path
 
 from motor import (START, Motor, daten_leeren, log_zeilen, programm_ordner, roaming)
-from wine import nutzer_ordner, wine_pfad, wineserver_neu
+from wine import nutzer_ordner, release_server, wine_pfad, wineserver_neu
 
 DASHBOARD = "https://acme.dashboard.localhost/"
 FREMD = "https://www.fremd.localhost/seite"
@@ -292,17 +292,7 @@ class Fenster(unittest.TestCase):
         releases = self.tmp / "releases"
         shutil.rmtree(releases, ignore_errors=True)
         releases.mkdir()
-        bereit = releases / "port"
-        server = subprocess.Popen(
-            [sys.executable, str(wurzel / "demo" / "server.py"), "--port", "0", "--bereit",
-             str(bereit), "--releases", str(releases)],
-            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        self.addCleanup(server.wait)
-        self.addCleanup(server.terminate)
-        ende = time.time() + 30
-        while not (bereit.exists() and bereit.read_text().strip()):
-            self.assertLess(time.time(), ende, "Demo-Server startet nicht")
-            time.sleep(0.1)
+        port = release_server(self, releases)
         schluessel = os.environ["ORVEL_DEMO_SCHLUESSEL"]
         shutil.copy(os.environ["ORVEL_SETUP_ATTRAPPE"], releases / "setup.exe")
         subprocess.run(
@@ -312,7 +302,7 @@ class Fenster(unittest.TestCase):
              "--url", "https://updates.dashboard.localhost/desktop/setup.exe",
              "--plattform", "windows-x86_64-nsis", "--ausgabe", str(releases)],
             check=True, stdout=subprocess.DEVNULL)
-        return f"http://127.0.0.1:{bereit.read_text().strip()}"
+        return f"http://127.0.0.1:{port}"
 
     def test_update_hinweis_und_geordnetes_ende(self):
         protokoll = self.tmp / "setup.jsonl"

@@ -14,7 +14,7 @@ import time
 import unittest
 from pathlib import Path
 
-from wine import nutzer_ordner, wine_pfad, wineserver_neu
+from wine import nutzer_ordner, release_server, wine_pfad, wineserver_neu
 
 WURZEL = Path(__file__).resolve().parents[2]
 PROBE = os.environ["ORVEL_PROBE"]
@@ -112,18 +112,7 @@ class Paket(unittest.TestCase):
              "--url", "https://updates.dashboard.localhost/desktop/" + ziel.name,
              "--plattform", "windows-x86_64-msi", "--ausgabe", str(releases)],
             check=True, stdout=subprocess.DEVNULL)
-        bereit = self.tmp / "port"
-        server = subprocess.Popen(
-            [sys.executable, str(WURZEL / "demo" / "server.py"), "--port", "0", "--bereit",
-             str(bereit), "--releases", str(releases)],
-            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        self.addCleanup(server.wait)
-        self.addCleanup(server.terminate)
-        ende = time.time() + 30
-        while not (bereit.exists() and bereit.read_text().strip()):
-            self.assertLess(time.time(), ende, "Demo-Server startet nicht")
-            time.sleep(0.1)
-        return int(bereit.read_text())
+        return release_server(self, releases)
 
     def aktualisieren(self, paket, argumente, **umgebung):
         """The shell's update path, as a copy the package put in place."""

@@ -19,7 +19,7 @@ import unittest
 import zipfile
 from pathlib import Path
 
-from wine import nutzer_ordner, wine_pfad, wineserver_neu
+from wine import nutzer_ordner, release_server, wine_pfad, wineserver_neu
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[1]))
 from aufnahme_proxy import Proxy  # noqa: E402
@@ -68,18 +68,7 @@ class Update(unittest.TestCase):
         self.releases = self.tmp / "releases"
         self.releases.mkdir()
         self.protokoll = self.tmp / "protokoll.jsonl"
-        bereit = self.tmp / "port"
-        self.server = subprocess.Popen(
-            [sys.executable, str(WURZEL / "demo" / "server.py"), "--port", "0", "--bereit",
-             str(bereit), "--releases", str(self.releases)],
-            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        self.addCleanup(self.server.wait)
-        self.addCleanup(self.server.terminate)
-        ende = time.time() + 30
-        while not (bereit.exists() and bereit.read_text().strip()):
-            self.assertLess(time.time(), ende, "Demo-Server startet nicht")
-            time.sleep(0.1)
-        self.port = int(bereit.read_text())
+        self.port = release_server(self, self.releases)
 
     def veroeffentlichen(self, name, daten, plattform="windows-x86_64-nsis"):
         (self.releases / name).write_bytes(daten)

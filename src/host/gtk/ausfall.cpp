@@ -84,7 +84,6 @@ GtkWidget* ausfall_verbinden(Fenster& f) {
   GtkWidget* knopf =
       gtk_info_bar_add_button(GTK_INFO_BAR(f.hinweis), std::string(neu_laden_text).c_str(), 1);
   gtk_info_bar_set_message_type(GTK_INFO_BAR(f.hinweis), GTK_MESSAGE_WARNING);
-  gtk_info_bar_set_default_response(GTK_INFO_BAR(f.hinweis), 1);
   f.hinweis_text = gtk_label_new(nullptr);
   gtk_label_set_line_wrap(GTK_LABEL(f.hinweis_text), TRUE);
   gtk_container_add(GTK_CONTAINER(gtk_info_bar_get_content_area(GTK_INFO_BAR(f.hinweis))),
