@@ -104,6 +104,16 @@ TEST(Startseite, ZeigtJeNachAdresseDasRichtige) {
             {{"url", firma}},
             "offline",
             "acme." + basis + "/berichte?monat=3"},
+           // The same on Windows, the address after the "#"; a foreign one
+           // there is not taken up.
+           {"https://orvel.localhost/index.html#" + firma + "/weg",
+            {{"url", firma}},
+            "offline",
+            "acme." + basis + "/weg"},
+           {"https://orvel.localhost/index.html#https://www.fremd.localhost/",
+            {{"url", nullptr}},
+            "wahl",
+            ""},
        }) {
     SCOPED_TRACE(fall.adresse + " " + fall.modus.dump());
     const json wert = zeigen(fall.adresse, fall.modus);

@@ -215,15 +215,32 @@ class Fenster(unittest.TestCase):
                     [geoeffnet] = self.geoeffnet(1)
                     self.assertIn(nach_aussen, geoeffnet)
         # A company page that cannot be reached brought no page: a start and
-        # no finish line.
+        # no finish line; the start page stands in for it, naming it.
         weg = "https://acme.dashboard.localhost/weg"
+        ersatz = "https://orvel.localhost/index.html#" + weg
         m.tu(tu="scheitern", muster=[weg])
         vorher = len(log_zeilen())
         marke = m.marke()
         m.tu(tu="navigation", uri=weg)
         ende = [z for z in m.seit(marke) if z.get("ereignis") == "navigation_ende"]
         self.assertFalse(ende[-1]["ok"], ende)
-        self.assertEqual(log_zeilen()[vorher:], [f"navigation {weg}", f"seite start {weg}"])
+        self.assertEqual(log_zeilen()[vorher:vorher + 2],
+                         [f"navigation {weg}", f"seite start {weg}"])
+        m.warten(lambda z: z.get("ereignis") == "navigation_ende" and z["uri"] == ersatz
+                 and z["ok"], was="Startseite statt der Seite", ab=marke)
+        self.assertEqual(m.zustand()["quelle"], ersatz)
+        self.assertNotIn(f"seite fertig {weg}", log_zeilen()[vorher:])
+        # A load that turned into a download failed too, as the engine says:
+        # the file is saved, and the page shown stays.
+        m.tu(tu="navigation", uri=DASHBOARD)
+        datei = "https://acme.dashboard.localhost/bericht.pdf"
+        m.tu(tu="als_download", muster=[datei])
+        marke = m.marke()
+        m.tu(tu="navigation", uri=datei)
+        m.warten(lambda z: z.get("ereignis") == "download", was="Download", ab=marke)
+        time.sleep(2)
+        self.assertEqual([z for z in m.seit(marke) if z.get("ruf") == "Navigate"], [])
+        self.assertEqual(m.zustand()["quelle"], DASHBOARD)
 
     def test_neue_fenster(self):
         m = self.starten()

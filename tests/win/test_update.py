@@ -132,6 +132,10 @@ class Update(unittest.TestCase):
              True),
             ("pac", lambda p: {"pac": self.pac_server(
                 f'function FindProxyForURL(u, h) {{ return "PROXY 127.0.0.1:{p}"; }}')}, True),
+            # A PAC file that sends the release host direct, past a static
+            # proxy the settings also name.
+            ("pac_direkt", lambda p: {"proxy": f"127.0.0.1:{p}", "pac": self.pac_server(
+                'function FindProxyForURL(u, h) { return "DIRECT"; }')}, False),
             ("umgangen", lambda p: {"proxy": f"127.0.0.1:{p}", "umgehen": "*.dashboard.localhost"},
              False),
             ("unerreichbar", lambda p: {"proxy": f"127.0.0.1:{tot_port}"}, False),

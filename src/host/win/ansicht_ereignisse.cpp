@@ -120,11 +120,14 @@ void Fenster::Innen::ereignisse_anmelden() {
         args->get_NavigationId(&id);
         const bool erlaubt = !plan.navigation || plan.navigation(url);
         args->put_Cancel(erlaubt ? FALSE : TRUE);
+        // The user went on: the failed page is no longer the one to stand in for.
+        ersatz_verwerfen();
         if (!erlaubt) {
           // A refused hop ends its load without a page: no finish line.
           if (start_id == id) start_id.reset();
           return S_OK;
         }
+        ladend = url;
         if (start_id != id) {
           start_id = id;
           if (plan.seite) plan.seite(url, false);
@@ -141,10 +144,16 @@ void Fenster::Innen::ereignisse_anmelden() {
         args->get_NavigationId(&id);
         BOOL ok = TRUE;
         args->get_IsSuccess(&ok);
+        COREWEBVIEW2_WEB_ERROR_STATUS status = COREWEBVIEW2_WEB_ERROR_STATUS_UNKNOWN;
+        args->get_WebErrorStatus(&status);
         if (start_id != id) return S_OK;
         start_id.reset();
         // Cancelled (refused, stopped, replaced by the next) or failed: no
-        // page came, and no finish line says one did.
+        // page came, and no finish line says one did. A company page that
+        // could not be reached is said so in the window.
+        if (!ok && status != COREWEBVIEW2_WEB_ERROR_STATUS_OPERATION_CANCELED &&
+            verbindung_fehlt_zeigen(ladend, plan.darf_zeigen))
+          ersatz_vormerken(ladend);
         if (!ok) return S_OK;
         const std::string url = seite();
         ziel = als_webview2_url(url);
@@ -205,6 +214,9 @@ void Fenster::Innen::ereignisse_anmelden() {
         const fs::path vorschlag = roh ? fs::path(roh) : fs::path();
         // Handled: the engine's own download list stays closed.
         args->put_Handled(TRUE);
+        // The failed navigation just before was this download, not a lost
+        // connection.
+        ersatz_verwerfen();
         Com<ICoreWebView2DownloadOperation> vorgang;
         if (FAILED(args->get_DownloadOperation(vorgang.put())) || !vorgang) return S_OK;
         LPWSTR quelle = nullptr;

@@ -27,6 +27,9 @@ constexpr wchar_t fensterklasse[] = L"OrvelDashboardFenster";
 constexpr int fataler_code = 101;
 constexpr UINT_PTR neuversuch_uhr = 1;
 constexpr UINT_PTR wiederkehr_uhr = 2;
+constexpr UINT_PTR ersatz_uhr = 3;
+// How long a failed navigation waits for the download it may have become.
+constexpr UINT ersatz_ms = 1000;
 // The process ends right after the installer has started; one that is still
 // here after this long never got that far.
 constexpr UINT wiederkehr_ms = 20000;
@@ -144,6 +147,7 @@ LRESULT CALLBACK fensterprozedur(HWND hwnd, UINT nachricht, WPARAM w, LPARAM l) 
       }
       // Still here long after the end for the installer: it did not start,
       // and the user keeps working in a window with its page again.
+      if (innen && w == ersatz_uhr) innen->ersatz_zeigen();
       if (innen && w == wiederkehr_uhr) {
         KillTimer(hwnd, wiederkehr_uhr);
         if (!innen->ansicht)
@@ -411,6 +415,27 @@ void Fenster::Innen::ansicht_schliessen() {
   ansicht = {};
   steuerung = {};
   umgebung = {};
+}
+
+void Fenster::Innen::ersatz_vormerken(const std::string& url) {
+  ersatz_fuer = url;
+  SetTimer(hwnd, ersatz_uhr, ersatz_ms, nullptr);
+}
+
+void Fenster::Innen::ersatz_verwerfen() {
+  if (std::exchange(ersatz_fuer, "").empty()) return;
+  KillTimer(hwnd, ersatz_uhr);
+}
+
+// The start page in the place of the company page that could not be
+// reached, that page's address after its "#": it says so there and offers
+// the way back (try again, by itself too, or another company).
+void Fenster::Innen::ersatz_zeigen() {
+  KillTimer(hwnd, ersatz_uhr);
+  const std::string url = std::exchange(ersatz_fuer, "");
+  if (url.empty() || !ansicht) return;
+  ansicht->Navigate(
+      breit(als_webview2_url(std::string(konfiguration::startseite) + "#" + url)).c_str());
 }
 
 void Fenster::Innen::hinweis_zeigen(std::string_view text) {

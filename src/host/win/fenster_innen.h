@@ -43,8 +43,15 @@ struct Fenster::Innen {
   // or after a rebuilt web view the page that was shown (web view form).
   std::string ziel;
   int skripte_offen = 0;
-  // The main-frame load whose start was reported.
+  // The main-frame load whose start was reported, and its address (shell
+  // form, its last hop).
   std::optional<UINT64> start_id;
+  std::string ladend;
+  // A company page that could not load, to be replaced by the start page
+  // saying so (ersatz_zeigen) unless a download starts first: the engine
+  // reports a navigation that became a download as failed, and only then
+  // raises DownloadStarting.
+  std::string ersatz_fuer;
   // A web view has run in this window: a later creation failure is a crash
   // to recover from, not a missing runtime.
   bool lief_schon = false;
@@ -74,6 +81,9 @@ struct Fenster::Innen {
   void ausfall(COREWEBVIEW2_PROCESS_FAILED_KIND art);
   void massnahme(Massnahme m, bool browser_tot);
   void ansicht_schliessen();
+  void ersatz_vormerken(const std::string& url);
+  void ersatz_verwerfen();
+  void ersatz_zeigen();
   void hinweis_zeigen(std::string_view text);
   void hinweis_verbergen();
   void hinweis_geklickt();

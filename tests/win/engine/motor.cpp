@@ -83,7 +83,8 @@ struct Ansicht : Kopf {
 
 // What the test set up for this process.
 json einrichtung = json::object();
-std::vector<std::wstring> scheitern, haengen;
+// Addresses whose loads fail, hang, or turn out to be a file to save.
+std::vector<std::wstring> scheitern, haengen, als_download;
 int erzeugen_fehler = 0;  // how many controller creations still fail
 HWND hauptfenster = nullptr;
 IUnknown* offene_erzeugung = nullptr;  // a controller creation under way
@@ -123,6 +124,8 @@ void ende_melden(Ansicht* a, UINT64 id, bool ok, COREWEBVIEW2_WEB_ERROR_STATUS s
   lassen(e);
 }
 
+void download(Ansicht* a, const json& b);
+
 // One main-frame navigation as the engine runs it: NavigationStarting for
 // the address and again for every redirect (same id, IsRedirected), the
 // built-in page's request, the new document with the scripts ready by then,
@@ -155,6 +158,13 @@ void laden(Ansicht* a, const std::wstring& uri, bool nutzer, std::vector<std::ws
   if (eine_passt(haengen, ziel)) return;
   if (eine_passt(scheitern, ziel)) {
     ende_melden(a, id, false, COREWEBVIEW2_WEB_ERROR_STATUS_CONNECTION_ABORTED, ziel);
+    return;
+  }
+  if (eine_passt(als_download, ziel)) {
+    // A navigation that becomes a download is reported failed first, and
+    // the download starts after it (as the runtime is reported to do).
+    ende_melden(a, id, false, COREWEBVIEW2_WEB_ERROR_STATUS_CONNECTION_ABORTED, ziel);
+    download(a, {{"uri", schmal(ziel)}, {"name", "bericht.pdf"}});
     return;
   }
   if (eine_passt(a->filter, ziel)) {
@@ -636,6 +646,8 @@ void ausfuehren(const json& b) {
     lassen(f);
   } else if (tu == "scheitern") {
     scheitern = breite_liste(b.value("muster", json::array()));
+  } else if (tu == "als_download") {
+    als_download = breite_liste(b.value("muster", json::array()));
   } else if (tu == "haengen") {
     haengen = breite_liste(b.value("muster", json::array()));
   } else if (tu == "fenster") {
