@@ -144,6 +144,15 @@ class VerbindungWeg(unittest.TestCase):
         warten(lambda: self.ladungen(host).count(seite) >= anzahl, zeit=30,
                was=f"{seite} zum {anzahl}. Mal geladen")
 
+    @staticmethod
+    def warnung_zu_sehen(bild):
+        """Whether the start page's red notice box is on screen: the share
+        of the picture in its colour (light theme)."""
+        r = subprocess.run(["convert", bild, "-fill", "black", "+opaque", "srgb(253,236,234)",
+                            "-fill", "white", "-opaque", "srgb(253,236,234)", "-format",
+                            "%[fx:mean]", "info:"], capture_output=True, text=True, check=True)
+        return float(r.stdout) > 0.01
+
     def verbindung_weg(self, taste):
         """Stops the server, reloads with `taste`, and checks what the user
         sees: the start page's "Keine Verbindung" in place of the page."""
@@ -154,6 +163,7 @@ class VerbindungWeg(unittest.TestCase):
                was="neuer Versuch")
         time.sleep(2)
         bild = self.p.bildschirmfoto(os.path.join(self.p.tmp, f"offline-{taste}.png"))
+        self.assertTrue(self.warnung_zu_sehen(bild), "kein „Keine Verbindung“ zu sehen")
         return bild, self.p.log_zeilen()[vorher:]
 
     def test_netzprozess_weg(self):
@@ -172,11 +182,12 @@ class VerbindungWeg(unittest.TestCase):
         bild, log = self.verbindung_weg("ctrl+r")
         # A failed load finished no page.
         self.assertEqual(log, [f"navigation https://acme.{BASIS}/", f"seite start https://acme.{BASIS}/"])
-        self.assertTrue(os.path.getsize(bild) > 0)
         self.p.server_starten()
         # "Erneut versuchen" has the focus.
         self.p.tasten("Return")
         self.geladen(f"https://acme.{BASIS}/", 2)
+        time.sleep(1)
+        self.assertFalse(self.warnung_zu_sehen(self.p.bildschirmfoto(bild)))
         self.assertIn(f"seite fertig https://acme.{BASIS}/", self.p.log_zeilen()[-2:])
         self.assertIsNone(self.shell.poll())
 
