@@ -10,9 +10,10 @@ each side and of the per-pair ratios.
   without Content-Length: ours / `curl -o <file>` (goal <= 1.0), and how far
   our peak memory rises during the download (goal <= 16 MiB, whatever the
   size);
-- the same download through a CONNECT proxy on loopback (the test's
-  recording one) / direct: what the route through the user's proxy costs
-  (goal <= 1.5, the proxy's own relaying included);
+- the update check's manifest request and that download through a CONNECT
+  proxy on loopback (the test's recording one) / direct: what the route
+  through the user's proxy costs (goal <= 1.5, the proxy's own relaying
+  included);
 - the UI thread's longest stall while a check and that download run, with
   the shell's progress texts (goal <= 30 ms; needs a display)."""
 import base64
@@ -119,22 +120,23 @@ def main():
                 bericht(f"Laden 100 MiB {art}", unsere, ihre, "curl -o", "1.0")
                 print(f"  Speicherzuwachs beim Laden: Median {statistics.median(wachstum)} MiB, "
                       f"höchstens {max(wachstum)} MiB (Ziel <= 16 MiB)")
+            manifest = basis.replace("release.bin", "latest.json")
+            with open(os.path.join(os.path.dirname(datei), "latest.json"), "w") as f:
+                f.write('{"version":"1.0.2","url":"https://x","signature":"s"}')
             sys.path.insert(0, os.path.join(WURZEL, "tests"))
             from aufnahme_proxy import Proxy
             proxy = Proxy(int(basis.split(":")[2].split("/")[0]))
             try:
                 durch = dict(os.environ, ORVEL_BENCH_PROXY=f"http://127.0.0.1:{proxy.port}")
-                unsere, ihre, _ = paare(
-                    lambda: messen_mit([messer, "laden", url_ohne_port(basis), ca, ziel], durch),
-                    lambda: messen([messer, "laden", basis, ca, ziel])[0])
-                bericht("Laden 100 MiB durch den Proxy", unsere, ihre, "direkt", "1.5")
+                for was, url in (("Prüfung (Manifest)", manifest), ("Laden 100 MiB", basis)):
+                    unsere, ihre, _ = paare(
+                        lambda: messen_mit([messer, "laden", url_ohne_port(url), ca, ziel], durch),
+                        lambda: messen([messer, "laden", url, ca, ziel])[0])
+                    bericht(f"{was} durch den Proxy", unsere, ihre, "direkt", "1.5")
             finally:
                 proxy.ende()
             stau = os.path.join(os.path.dirname(messer), "ui-stau")
             if os.path.exists(stau) and (os.environ.get("DISPLAY") or os.environ.get("WAYLAND_DISPLAY")):
-                manifest = basis.replace("release.bin", "latest.json")
-                with open(os.path.join(os.path.dirname(datei), "latest.json"), "w") as f:
-                    f.write('{"version":"1.0.2","url":"https://x","signature":"s"}')
                 werte = [float(subprocess.run([stau, basis, manifest, ca], check=True, capture_output=True,
                                               text=True).stdout) for _ in range(20)]
                 print(f"Längster Stillstand des UI-Threads während Prüfung und Download (20 Läufe): "
