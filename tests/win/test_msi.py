@@ -50,10 +50,10 @@ def eintraege():
     return aus
 
 
-def version():
-    if not PROGRAMM.exists():
+def version(programm=PROGRAMM):
+    if not programm.exists():
         return None
-    p = subprocess.run(["wine", PROBE, "programm", "C:" + str(PROGRAMM).split("drive_c", 1)[1]
+    p = subprocess.run(["wine", PROBE, "programm", "C:" + str(programm).split("drive_c", 1)[1]
                         .replace("/", "\\")], capture_output=True, timeout=120)
     return json.loads(p.stdout.decode("utf-8"))
 
@@ -95,10 +95,23 @@ class Paket(unittest.TestCase):
 
     @unittest.skipUnless(NEUES_PAKET, "ohne Paket 1.0.2")
     def test_groesseres_update_ersetzt_das_alte(self):
-        self.assertEqual(msiexec("/i", wine_pfad(PAKET), "/qn"), 0)
-        self.assertEqual(msiexec("/i", wine_pfad(NEUES_PAKET), "/qn"), 0)
-        self.assertEqual(version()["version"], [1, 0, 2, 0])
-        self.assertEqual([v for _, v in eintraege()], ["1.0.2"])
+        # In the folder of the installed copy, also one chosen at the first
+        # install: the newer package is started without it, as the updater
+        # starts it.
+        gewaehlt = Path(os.environ["WINEPREFIX"], "drive_c", "OrvelTest")
+        for ordner, eigenschaften in [(ORDNER, []), (gewaehlt, ["INSTALLDIR=C:\\OrvelTest\\"])]:
+            with self.subTest(ordner=ordner.name):
+                self.assertEqual(msiexec("/i", wine_pfad(PAKET), "/qn", *eigenschaften), 0)
+                self.assertEqual((version(ordner / PROGRAMM.name) or {}).get("version"),
+                                 [1, 0, 1, 0])
+                self.assertEqual(msiexec("/i", wine_pfad(NEUES_PAKET), "/qn"), 0)
+                self.assertEqual((version(ordner / PROGRAMM.name) or {}).get("version"),
+                                 [1, 0, 2, 0], "nicht im Ordner der installierten Kopie")
+                self.assertEqual([v for _, v in eintraege()], ["1.0.2"])
+                if ordner != ORDNER:
+                    self.assertFalse(ORDNER.exists())
+                self.alles_entfernen()
+                self.assertFalse((ordner / PROGRAMM.name).exists())
 
     def release_server(self, paket):
         """The demo release server offering `paket` as 1.0.2; its port."""
