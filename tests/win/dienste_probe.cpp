@@ -252,10 +252,6 @@ int wmain(int argc, wchar_t** argv) {
     return update(argumente);
   }
   if (args.size() == 2 && args[1] == "monitore") return monitore();
-  if (args.size() == 3 && args[1] == "proxies") {
-    zeile(nlohmann::json(win::system_proxies(args[2])).dump());
-    return 0;
-  }
   if (args.size() >= 3 && args[1] == "geometrie")
     return geometrie(args[2], std::vector<std::string>(args.begin() + 3, args.end()));
   if (args.size() == 3 && args[1] == "programm") return programm(args[2]);
