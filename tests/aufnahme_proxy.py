@@ -42,6 +42,9 @@ class Proxy(threading.Thread):
             k.sendall(b"HTTP/1.1 407 Proxy Authentication Required\r\n"
                       b"Proxy-Authenticate: Basic realm=\"test\"\r\nContent-Length: 0\r\n\r\n")
         s = socket.create_connection(("127.0.0.1", self.weiter))
+        # As proxies do: small records relayed at once, not held for Nagle.
+        for verbindung in (k, s):
+            verbindung.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
         s.sendall(kopf + b"\r\n\r\n" + puffer)
         for a, b in ((k, s), (s, k)):
             threading.Thread(target=self.leiten, args=(a, b), daemon=True).start()
