@@ -145,9 +145,10 @@ LRESULT CALLBACK fensterprozedur(HWND hwnd, UINT nachricht, WPARAM w, LPARAM l) 
         KillTimer(hwnd, neuversuch_uhr);
         if (auto ok = innen->umgebung_erzeugen(); !ok) innen->fatal(ok.error());
       }
+      // No download came of the failed navigation: the connection is missing.
+      if (innen && w == ersatz_uhr) innen->ersatz_zeigen();
       // Still here long after the end for the installer: it did not start,
       // and the user keeps working in a window with its page again.
-      if (innen && w == ersatz_uhr) innen->ersatz_zeigen();
       if (innen && w == wiederkehr_uhr) {
         KillTimer(hwnd, wiederkehr_uhr);
         if (!innen->ansicht)
