@@ -9,7 +9,7 @@ PAKETE=(
   build-essential cmake ninja-build pkg-config clang-format
   libgtk-3-dev libwebkit2gtk-4.1-dev libcurl4-openssl-dev libsodium-dev
   nlohmann-json3-dev libzip-dev libicu-dev libgtest-dev
-  minisign xvfb xauth openbox xdotool wmctrl imagemagick
+  minisign xvfb xauth openbox xdotool wmctrl x11-utils imagemagick
   python3 openssl dbus-x11 at-spi2-core
   gsettings-desktop-schemas glib-networking dbus-daemon libproxy1-plugin-webkit
   clang-19 libclang-rt-19-dev

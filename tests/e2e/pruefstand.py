@@ -38,7 +38,13 @@ def fenstermanager():
         _openbox = subprocess.Popen(["openbox"], stdout=subprocess.DEVNULL,
                                     stderr=subprocess.DEVNULL)
         atexit.register(lambda: (_openbox.terminate(), _openbox.wait()))
-        time.sleep(0.5)
+        # Managing the screen, its keys (alt+F4) grabbed: a window mapped or a
+        # key sent before then never reaches it.
+        ende = time.time() + 15
+        while time.time() < ende and "window id" not in subprocess.run(
+                ["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], capture_output=True,
+                text=True).stdout:
+            time.sleep(0.05)
 
 
 class Pruefstand:
