@@ -124,12 +124,14 @@ class Setup(unittest.TestCase):
         self.assertEqual(wine(SETUP, "/S").returncode, 0)
         laufend = subprocess.Popen(["wine", PROBE, "instanz", "de.orvel.dashboard"],
                                    stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
-        self.addCleanup(laufend.wait, 60)
+        # One that did not end holds the mutex: no later test could uninstall.
+        self.addCleanup(lambda: (laufend.kill(), laufend.wait(), laufend.stdout.close()))
         self.assertEqual(laufend.stdout.readline().strip(), "BEREIT")
         # _?= keeps the uninstaller in place: it has ended when wine returns.
         # (Its exit code, 2, does not come through wine's start of it.)
         wine(str(ORDNER / "uninstall.exe"), "/S", "_?=" + wine_pfad(ORDNER))
-        wine(PROBE, "instanz", "de.orvel.dashboard", "ende")
+        ende = wine(PROBE, "instanz", "de.orvel.dashboard", "ende")
+        self.assertEqual(ende.returncode, 0, ende.stdout)
         self.assertTrue((ORDNER / "orvel-desktop.exe").is_file())
         self.assertEqual(eintrag("DisplayName"), "Orvel Dashboard")
         # Once it has ended, the uninstaller does its work.
