@@ -108,11 +108,30 @@ DASHBOARD = """<!DOCTYPE html>
      f.appendChild(feld); document.body.appendChild(f); f.submit();
    }}
    else if (art === 'open') window.open(wert);
+   // A page with a shortcut of its own on the document, as a search field has.
+   else if (art === 'eigene-taste') document.addEventListener('keydown', function (ev) {{
+     if ((ev.ctrlKey || ev.metaKey) && ev.shiftKey && ev.key.toLowerCase() === wert) {{
+       ev.preventDefault();
+       bericht({{ ereignis: 'eigene-taste', taste: ev.key }});
+     }}
+   }});
    else if (art === 'installieren') var warten = setInterval(function () {{
      var knopf = document.querySelector('#orvel-update-leiste [data-install]');
      if (knopf && !knopf.disabled && knopf.offsetParent) {{ clearInterval(warten); knopf.click(); }}
    }}, 100);
    else if (art === 'rahmen') document.getElementById('rahmen').src = 'https://karte.fremd.localhost/rahmen?' + wert;
+   // A JSON list of [command, arguments], called one after the other; the
+   // company change, which ends the page, once what the calls before it
+   // started (a check in the background) has had its time to reach the page.
+   else if (art === 'aufrufe') JSON.parse(wert).reduce(function (vorher, ruf) {{
+     return vorher.then(function () {{
+       return new Promise(function (weiter) {{ setTimeout(weiter, ruf[0] === 'firma_wechseln' ? 2000 : 0); }});
+     }}).then(function () {{
+       return window.__ORVEL_HOST__.invoke(ruf[0], ruf[1]).then(
+         function (r) {{ return bericht({{ ereignis: 'api', befehl: ruf[0], ok: true, wert: r }}); }},
+         function (e) {{ return bericht({{ ereignis: 'api', befehl: ruf[0], ok: false, fehler: String(e) }}); }});
+     }});
+   }}, Promise.resolve());
    else if (art === 'api') window.__ORVEL_HOST__.invoke(wert, null).then(
      function (r) {{ bericht({{ ereignis: 'api', ok: true, wert: r }}); }},
      function (e) {{ bericht({{ ereignis: 'api', ok: false, fehler: String(e) }}); }});

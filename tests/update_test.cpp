@@ -135,6 +135,10 @@ TEST_F(Update, AntwortenDesServers) {
   EXPECT_EQ(pruefen().error(),
             "None of the fallback platforms `[\"linux-x86_64\"]` were found in the response "
             "`platforms` object");
+  manifest(R"({"version":"1.0.2","platforms":{}})");  // read, and no entry fits
+  EXPECT_EQ(pruefen().error(),
+            "None of the fallback platforms `[\"linux-x86_64\"]` were found in the response "
+            "`platforms` object");
   manifest(R"({"version":"1.0.2","url":"https://x/top","signature":"s"})");
   EXPECT_EQ((*pruefen())->url, "https://x/top");
 }

@@ -121,6 +121,19 @@ class Fenster(unittest.TestCase):
         with open(self.p.firma_json) as f:
             self.assertIn(f'"https://gamma.{BASIS}"', f.read())
 
+    def test_eine_taste_der_seite_bleibt_ihre(self):
+        # The page handles Ctrl+Shift+F itself: what was typed stays, no restart.
+        self.p.firma_setzen(f"https://acme.{BASIS}/?szenario=eigene-taste:f")
+        shell = self.p.starten()
+        warten(lambda: self.p.server_ereignisse("szenario"), was="Szenario")
+        time.sleep(0.5)
+        self.p.tasten("ctrl+shift+f")
+        warten(lambda: self.p.server_ereignisse("eigene-taste"), was="Taste bei der Seite")
+        time.sleep(1.5)
+        self.assertIsNone(shell.poll())
+        self.assertEqual(self.p.log_zeilen().count("start version 1.0.1"), 1, "kein Neustart")
+        self.assertFalse(os.path.exists(os.path.join(self.p.daten, "wechsel")))
+
     def test_fremder_rahmen_erreicht_die_huelle_nicht(self):
         self.p.firma_setzen(f"https://acme.{BASIS}")
         self.p.starten()

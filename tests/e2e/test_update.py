@@ -2,16 +2,19 @@
 shows the bar, and "Jetzt installieren" replaces the program file and brings
 the new version up; a tampered release is refused with the bar's error
 sentence."""
+import json
 import os
 import shutil
 import subprocess
 import sys
 import unittest
+import urllib.parse
 
 from pruefstand import BASIS, WURZEL, Pruefstand, warten
 
 PROGRAMM = os.path.abspath(os.environ.get("ORVEL_PROGRAMM", "build/demo/src/orvel-desktop"))
 NEU = os.environ.get("ORVEL_NEUES_PROGRAMM") or os.path.join(WURZEL, "build/demo-neu/src/orvel-desktop")
+VERTRAG = os.path.join(WURZEL, "tests", "vertrag.json")
 SCHLUESSEL = os.environ.get("ORVEL_DEMO_SCHLUESSEL") or os.path.join(WURZEL, "build/schluessel/demo.key")
 
 
@@ -68,6 +71,66 @@ class Update(unittest.TestCase):
         # The running new version clears the previous program it replaced.
         warten(lambda: os.listdir(os.path.dirname(self.programm)) == ["orvel-desktop"],
                was="nur das Programm im Ordner")
+
+    def seitenfunktion_kam(self, funktion, wert):
+        """What the page shows of a call of one of its functions."""
+        if funktion == "__orvelFeed":
+            return [e for e in self.p.server_ereignisse("feed") if e["detail"]["title"] == wert]
+        if funktion == "__orvelUpdateAnzeigen":
+            return [t for t in self.leiste() if t.startswith(f"Neue Version {wert} ")]
+        return [t for t in self.leiste() if t.startswith(wert)]
+
+    def vertrag_spielen(self, zeilen, firma, argumente):
+        """The page calls the rows' commands one after the other; gives the
+        shell and the page's reports of the answers."""
+        aufrufe = json.dumps([[z["befehl"], z["args"]] for z in zeilen])
+        self.p.firma_setzen(f"{firma}/?szenario=aufrufe:{urllib.parse.quote(aufrufe)}")
+        shell = self.p.starten(*argumente)
+        beantwortet = [z for z in zeilen if "antwort" in z or "fehler" in z]
+        antworten = warten(lambda: self.p.server_ereignisse("api")[len(beantwortet) - 1:] and
+                           self.p.server_ereignisse("api"), zeit=60, was="Antworten")
+        for zeile, antwort in zip(beantwortet, antworten):
+            with self.subTest(befehl=zeile["befehl"], args=zeile["args"]):
+                self.assertEqual(antwort["befehl"], zeile["befehl"])
+                if "antwort" in zeile:
+                    self.assertEqual((antwort["ok"], antwort.get("wert")), (True, zeile["antwort"]))
+                else:
+                    self.assertEqual((antwort["ok"], antwort["fehler"]), (False, zeile["fehler"]))
+        for zeile in zeilen:
+            with self.subTest(befehl=zeile["befehl"], args=zeile["args"]):
+                if "geoeffnet" in zeile:
+                    warten(lambda: [g for g in self.p.geoeffnet() if zeile["geoeffnet"] in g],
+                           was="geöffnet")
+                if "seitenfunktion" in zeile:
+                    warten(lambda: self.seitenfunktion_kam(*zeile["seitenfunktion"]), zeit=30,
+                           was=f"{zeile['seitenfunktion']} in der Seite")
+        return shell
+
+    def test_jeder_befehl_und_jede_seitenfunktion(self):
+        with open(VERTRAG, encoding="utf-8") as f:
+            vertrag = json.load(f)
+        argumente = ["--eins", "zwei drei"]
+        self.veroeffentlichen("1.0.1")
+        shell = self.vertrag_spielen(vertrag["ohne_update"], vertrag["firma"], argumente)
+        # The company change: the same process image again, with the same
+        # arguments, on the start page that offers the form.
+        [neustart] = [z for z in vertrag["ohne_update"] if "neustart" in z]
+        self.assertTrue(neustart["neustart"]["wechsel"])
+        warten(lambda: self.p.log_zeilen().count("start version 1.0.1") == 2, was="Neustart")
+        warten(lambda: not os.path.exists(os.path.join(self.p.daten, "wechsel")), was="eingelöst")
+        self.assertIsNone(shell.poll())
+        with open(f"/proc/{shell.pid}/cmdline", "rb") as f:
+            self.assertEqual(f.read().split(b"\0")[1:-1], [a.encode() for a in argumente])
+        self.p.beenden()
+
+        for datei in (self.p.server_protokoll, self.p.oeffner_protokoll):
+            if os.path.exists(datei):
+                os.remove(datei)
+        self.veroeffentlichen("1.0.2")
+        self.vertrag_spielen(vertrag["mit_update"], vertrag["firma"], argumente)
+        [ende] = [z for z in vertrag["mit_update"] if z.get("ende")]
+        self.assertEqual(ende["befehl"], "update_installieren")
+        warten(lambda: "start version 1.0.2" in self.p.log_zeilen(), zeit=60, was="neue Version")
 
     def test_strg_umschalt_u_ohne_update_meldet_sich(self):
         self.veroeffentlichen("1.0.1")

@@ -59,27 +59,42 @@ class Motor:
                    **(umgebung or {}))
         self.prozess = subprocess.Popen(["wine", str(programm), *argumente], env=env,
                                         stdout=subprocess.PIPE, stderr=subprocess.PIPE)
-        self.zeilen = []
         self.bedingung = threading.Condition()
         self.nr = 0
+        self.leitung = None
+        self._verbinden(einrichtung)
+
+    def _verbinden(self, einrichtung):
+        """Takes the next process's stand-in: its lines start afresh."""
         self.server.settimeout(90)
         self.leitung, _ = self.server.accept()
         self.datei = self.leitung.makefile("rb")
-        hallo = json.loads(self.datei.readline())
-        assert hallo["ereignis"] == "hallo", hallo
+        self.hallo = json.loads(self.datei.readline())
+        assert self.hallo["ereignis"] == "hallo", self.hallo
         self._senden(einrichtung or {})
-        threading.Thread(target=self._lesen, daemon=True).start()
+        with self.bedingung:
+            self.zeilen = []
+        threading.Thread(target=self._lesen, args=(self.datei, self.zeilen), daemon=True).start()
+
+    def folgen(self, einrichtung=None):
+        """The program's next process after a restart of its own, which
+        loads the stand-in too: from now on the test plays that one."""
+        self.leitung.close()
+        self._verbinden(einrichtung)
 
     def _senden(self, zeile):
         self.leitung.sendall((json.dumps(zeile) + "\n").encode("utf-8"))
 
-    def _lesen(self):
-        for roh in self.datei:
-            with self.bedingung:
-                self.zeilen.append(json.loads(roh))
-                self.bedingung.notify_all()
+    def _lesen(self, datei, zeilen):
+        try:
+            for roh in datei:
+                with self.bedingung:
+                    zeilen.append(json.loads(roh))
+                    self.bedingung.notify_all()
+        except (OSError, ValueError):
+            pass
         with self.bedingung:
-            self.zeilen.append({"ereignis": "getrennt"})
+            zeilen.append({"ereignis": "getrennt"})
             self.bedingung.notify_all()
 
     def warten(self, bedingung, zeit=30, was="Ereignis", ab=0):
@@ -115,6 +130,12 @@ class Motor:
         self._senden(dict(befehl, nr=nr))
         return self.warten(lambda z: z.get("erledigt") == nr, was=f"Befehl {befehl}")
 
+    def anstossen(self, **befehl):
+        """Plays one command and waits for nothing: one that ends the
+        process never reports back."""
+        self.nr += 1
+        self._senden(dict(befehl, nr=self.nr))
+
     def zustand(self):
         """The window as it is once everything queued before has run."""
         return self.tu(tu="zustand")
@@ -147,11 +168,14 @@ class Motor:
         return code
 
     def beenden(self):
-        if self.prozess.poll() is None:
+        # The process the stand-in belongs to may be a restart's, not ours.
+        if not self.seit(0) or self.seit(0)[-1].get("ereignis") != "getrennt":
             try:
                 self.tu(tu="fenster", was="schliessen")
+                self.warten(lambda z: z.get("ereignis") == "getrennt", was="Ende")
             except (AssertionError, OSError):
                 pass
+        if self.prozess.poll() is None:
             try:
                 self.prozess.wait(timeout=30)
             except subprocess.TimeoutExpired:

@@ -21,6 +21,12 @@ from wine import nutzer_ordner, release_server, wine_pfad, wineserver_neu
 DASHBOARD = "https://acme.dashboard.localhost/"
 FREMD = "https://www.fremd.localhost/seite"
 BRUECKE_FEHLT = "Die App-Brücke fehlt"
+WINE_BROWSER = r"HKCU\Software\Wine\WineBrowser"
+
+
+def wine_reg(tat, *werte):
+    subprocess.run(["wine", "reg", tat, WINE_BROWSER, *werte, "/f"], check=True,
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
 
 class Fenster(unittest.TestCase):
@@ -29,8 +35,11 @@ class Fenster(unittest.TestCase):
         wineserver_neu()
         cls.tmp = Path(tempfile.mkdtemp(prefix="orvel-win-fenster-"))
         cls.programm = programm_ordner(cls.tmp / "programm")
-        # wine hands a URL to xdg-open, a mail address to xdg-email: the
-        # recording stand-ins on PATH see what reached the default program.
+        # wine hands web and mail addresses to the programs its WineBrowser
+        # key lists (by default xdg-open, and /usr/bin/open before xdg-email,
+        # which is xdg-open wherever xdg-utils is installed): named there,
+        # the recording stand-ins see what reached the default program
+        # whatever the machine has installed.
         cls.bin = cls.tmp / "bin"
         cls.bin.mkdir()
         cls.geoeffnet_datei = cls.tmp / "geoeffnet.txt"
@@ -38,9 +47,12 @@ class Fenster(unittest.TestCase):
             skript = cls.bin / name
             skript.write_text(f"#!/bin/sh\nprintf '%s\\n' \"$*\" >> '{cls.geoeffnet_datei}'\n")
             skript.chmod(skript.stat().st_mode | stat.S_IEXEC)
+        for wert, name in (("Browsers", "xdg-open"), ("Mailers", "xdg-email")):
+            wine_reg("add", "/v", wert, "/t", "REG_SZ", "/d", str(cls.bin / name))
 
     @classmethod
     def tearDownClass(cls):
+        wine_reg("delete")
         shutil.rmtree(cls.tmp, ignore_errors=True)
 
     def setUp(self):
@@ -51,9 +63,8 @@ class Fenster(unittest.TestCase):
             if f.is_file() or f.is_symlink():
                 f.unlink()
 
-    def starten(self, einrichtung=None, **umgebung):
-        env = {"PATH": f"{self.bin}:{os.environ['PATH']}", **umgebung}
-        m = Motor(self.programm, einrichtung, env)
+    def starten(self, einrichtung=None, argumente=(), **umgebung):
+        m = Motor(self.programm, einrichtung, umgebung, argumente)
         self.addCleanup(m.beenden)
         return m
 
@@ -302,23 +313,27 @@ class Fenster(unittest.TestCase):
         self.assertFalse((self.downloads / "roh.txt").exists())
 
     # --- the update ---------------------------------------------------------------
-    def release_server(self):
-        """The demo release server with the recording stand-in setup program
-        published as 1.0.2; the program reaches it through its proxy."""
+    def veroeffentlichen(self, version):
+        """The recording stand-in setup program published as `version`."""
         wurzel = Path(__file__).resolve().parents[2]
         releases = self.tmp / "releases"
         shutil.rmtree(releases, ignore_errors=True)
         releases.mkdir()
-        port = release_server(self, releases)
         schluessel = os.environ["ORVEL_DEMO_SCHLUESSEL"]
         shutil.copy(os.environ["ORVEL_SETUP_ATTRAPPE"], releases / "setup.exe")
         subprocess.run(
             [sys.executable, str(wurzel / "tools" / "release.py"), "--datei",
-             str(releases / "setup.exe"), "--version", "1.0.2", "--schluessel", schluessel,
+             str(releases / "setup.exe"), "--version", version, "--schluessel", schluessel,
              "--pub", str(Path(schluessel).with_suffix(".pub")),
              "--url", "https://updates.dashboard.localhost/desktop/setup.exe",
              "--plattform", "windows-x86_64-nsis", "--ausgabe", str(releases)],
             check=True, stdout=subprocess.DEVNULL)
+        return releases
+
+    def release_server(self, version="1.0.2"):
+        """The demo release server with `version` published; the program
+        reaches it through its proxy."""
+        port = release_server(self, self.veroeffentlichen(version))
         return f"http://127.0.0.1:{port}"
 
     def test_update_hinweis_und_geordnetes_ende(self):
@@ -350,6 +365,78 @@ class Fenster(unittest.TestCase):
         while not protokoll.exists():
             self.assertLess(time.time(), ende, "kein Installer gestartet")
             time.sleep(0.1)
+
+    # --- every command and page function, as on Linux ------------------------
+    def vertrag_spielen(self, m, zeilen):
+        """The dashboard calls the rows' commands one after the other."""
+        for zeile in zeilen:
+            with self.subTest(befehl=zeile["befehl"], args=zeile["args"]):
+                marke = m.marke()
+                if "neustart" in zeile or zeile.get("ende"):
+                    text = json.dumps({"id": 77, "cmd": zeile["befehl"],
+                                       "args": json.dumps(zeile["args"])})
+                    m.anstossen(tu="nachricht", quelle=DASHBOARD, text=text)
+                else:
+                    antwort = m.seite_ruft(DASHBOARD, zeile["befehl"], zeile["args"])
+                    if "antwort" in zeile:
+                        self.assertEqual((antwort["ok"], json.loads(antwort["wert"])),
+                                         (True, zeile["antwort"]), antwort)
+                    else:
+                        self.assertEqual((antwort["ok"], antwort["fehler"]),
+                                         (False, zeile["fehler"]), antwort)
+                if "geoeffnet" in zeile:
+                    self.assertIn(zeile["geoeffnet"], "\n".join(self.geoeffnet(1)))
+                if "seitenfunktion" in zeile:
+                    funktion, wert = zeile["seitenfunktion"]
+                    aufruf = f"window.{funktion} && window.{funktion}("
+                    m.warten(lambda z: aufruf in z.get("skript", "") and wert in z["skript"],
+                             zeit=60, was=f"{funktion} in der Seite", ab=marke)
+
+    def test_jeder_befehl_und_jede_seitenfunktion(self):
+        vertrag = json.loads((Path(__file__).resolve().parents[1] / "vertrag.json").read_text())
+        argumente = ("--eins", "zwei drei")
+        protokoll = self.tmp / "setup.jsonl"
+        protokoll.unlink(missing_ok=True)
+        proxy = self.release_server("1.0.1")
+        m = self.starten(argumente=argumente, https_proxy=proxy,
+                         ORVEL_SETUP_PROTOKOLL=wine_pfad(protokoll))
+        self.zum_dashboard(m)
+        self.vertrag_spielen(m, vertrag["ohne_update"])
+        # The company change: the process ends with 0, the program starts
+        # again with the same arguments, and its start page hears of it.
+        [neustart] = [z for z in vertrag["ohne_update"] if "neustart" in z]
+        self.assertEqual(m.prozess.wait(timeout=60), 0)
+        m.folgen()
+        self.assertTrue(m.hallo["befehlszeile"].endswith('--eins "zwei drei"'), m.hallo)
+        m.bereit()
+        modus = m.seite_ruft(START, "start_modus")
+        self.assertEqual(json.loads(modus["wert"]), neustart["neustart"])
+        self.assertEqual(log_zeilen().count("start version 1.0.1"), 2)
+        self.assertFalse((roaming() / "wechsel").exists())
+
+        # With a newer release: the notice, the progress, the installer.
+        self.veroeffentlichen("1.0.2")
+        m.tu(tu="navigation", uri=DASHBOARD)
+        self.vertrag_spielen(m, vertrag["mit_update"])
+        m.warten(lambda z: z.get("ereignis") == "getrennt", zeit=120, was="Ende für den Installer")
+        ende = time.time() + 30
+        while not protokoll.exists():
+            self.assertLess(time.time(), ende, "kein Installer gestartet")
+            time.sleep(0.1)
+
+    def test_neustart_der_nicht_startet_laesst_das_fenster(self):
+        m = self.starten()
+        self.zum_dashboard(m)
+        # The program file is gone (an uninstall under way): the window stays.
+        weg = self.programm.with_suffix(".weg")
+        self.programm.rename(weg)
+        self.addCleanup(weg.rename, self.programm)
+        antwort = m.seite_ruft(DASHBOARD, "firma_wechseln")
+        self.assertEqual(antwort["ok"], False, antwort)
+        self.assertTrue(antwort["fehler"], antwort)
+        self.assertIsNone(m.prozess.poll())
+        self.assertTrue(m.seite_ruft(DASHBOARD, "start_modus")["ok"])
+        self.assertNotIn("Close", [z.get("ruf") for z in m.seit(0)])
 
     # --- the window ----------------------------------------------------------
     def test_fokus_sichtbarkeit_und_lage(self):

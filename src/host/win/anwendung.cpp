@@ -108,9 +108,30 @@ std::expected<void, std::string> Anwendung::aufgabe_starten(std::function<void()
   return {};
 }
 
-// On Windows the installer starts the new version itself.
 std::expected<void, std::string> Anwendung::neu_starten() {
-  return std::unexpected(std::string("the installer restarts the shell"));
+  // The new process is made first, held before its first instruction: a
+  // program file that cannot start leaves this window as it is. It runs
+  // only once this one has let go of what it would find taken (the
+  // single-instance guard, which would send it back to this process, and
+  // the engine's data folder), with the command line this one got.
+  std::wstring zeile = GetCommandLineW();
+  STARTUPINFOW start{};
+  start.cb = sizeof start;
+  PROCESS_INFORMATION prozess{};
+  if (!CreateProcessW(programm_.c_str(), zeile.data(), nullptr, nullptr, FALSE, CREATE_SUSPENDED,
+                      nullptr, nullptr, &start, &prozess))
+    return std::unexpected(systemfehler(static_cast<int>(GetLastError())));
+  vor_dem_ende();
+  // Its window may come to the front: the user asked for it in this one.
+  AllowSetForegroundWindow(prozess.dwProcessId);
+  const bool laeuft = ResumeThread(prozess.hThread) != static_cast<DWORD>(-1);
+  const std::string fehler = laeuft ? "" : systemfehler(static_cast<int>(GetLastError()));
+  if (!laeuft) TerminateProcess(prozess.hProcess, 1);
+  CloseHandle(prozess.hThread);
+  CloseHandle(prozess.hProcess);
+  if (laeuft) prozess_beenden(0);
+  // The window comes back by itself (vor_dem_ende's timer) with its page.
+  return std::unexpected(fehler);
 }
 
 }  // namespace orvel::host::win

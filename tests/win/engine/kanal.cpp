@@ -3,6 +3,7 @@
 #include <winsock2.h>
 #include <ws2tcpip.h>
 #include "engine/kanal.h"
+#include "host/win/text.h"
 // clang-format on
 
 #include <cstdlib>
@@ -104,7 +105,10 @@ bool verbinden(nlohmann::json& einrichtung) {
   briefkasten = CreateWindowExW(0, klasse.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
                                 klasse.hInstance, nullptr);
 
-  melden({{"ereignis", "hallo"}, {"pid", GetCurrentProcessId()}});
+  // The command line shows what a restart started again.
+  melden({{"ereignis", "hallo"},
+          {"pid", GetCurrentProcessId()},
+          {"befehlszeile", orvel::host::win::schmal(GetCommandLineW())}});
   auto puffer = std::make_shared<std::string>();
   std::string zeile;
   if (!zeile_lesen(*puffer, zeile)) return false;
