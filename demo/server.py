@@ -108,6 +108,16 @@ DASHBOARD = """<!DOCTYPE html>
      f.appendChild(feld); document.body.appendChild(f); f.submit();
    }}
    else if (art === 'open') window.open(wert);
+   // The page's width in its own pixels, which zoom changes; "n" goes on
+   // to the address after the colon.
+   else if (art === 'zoom') {{
+     var melden = function () {{ bericht({{ ereignis: 'zoom', breite: window.innerWidth }}); }};
+     window.addEventListener('resize', melden);
+     document.addEventListener('keydown', function (ev) {{
+       if (ev.key === 'n' && !ev.ctrlKey && wert) location.href = wert;
+     }});
+     melden();
+   }}
    // A page with a shortcut of its own on the document, as a search field has.
    else if (art === 'eigene-taste') document.addEventListener('keydown', function (ev) {{
      if ((ev.ctrlKey || ev.metaKey) && ev.shiftKey && ev.key.toLowerCase() === wert) {{

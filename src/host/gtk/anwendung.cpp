@@ -267,6 +267,7 @@ std::expected<void, std::string> Anwendung::fenster_bauen(const FensterBauplan& 
   f.plan = plan;
   gtk_container_add(GTK_CONTAINER(fenster), ausfall_verbinden(f));
   signale_verbinden(f);
+  zoom_verbinden(f);
   tuer_verbinden(f);
   // The web process starts with the first load; the rest of the window is
   // built while it does.

@@ -15,6 +15,7 @@
 #include "host/gtk/anwendung.h"
 #include "host/gtk/einzelinstanz.h"
 #include "host/gtk/ui_thread.h"
+#include "host/zoom.h"
 
 namespace orvel::host::gtk {
 
@@ -68,6 +69,8 @@ struct Fenster {
   GtkWidget* hinweis_text = nullptr;
   GtkWidget* knopf = nullptr;  // "Neu laden"
   bool haengt = false;
+  // Ctrl+wheel on a touchpad: the scrolling not yet turned into a step.
+  double zoom_rad = 0;
 
   ~Fenster() {
     if (groesse_timer) g_source_remove(groesse_timer);
@@ -94,6 +97,9 @@ struct Anwendung::Innen {
   FensterTabelle geometrie;
   // The shell's one window has one status line.
   Neueste status;
+  // The user's zoom per origin, read with the first window.
+  ZoomTabelle zoom;
+  bool zoom_geladen = false;
 };
 
 // Builds the web context: data folders, the built-in scheme, trusted test
@@ -123,6 +129,9 @@ void geometrie_sichern(Anwendung::Innen& innen);
 // The window's content: the notice strip for engine failures (hidden) above
 // the web view; connects the failure signals.
 GtkWidget* ausfall_verbinden(Fenster& fenster);
+
+// Zoom keys, Ctrl+wheel and each page's remembered level (zoom.cpp).
+void zoom_verbinden(Fenster& fenster);
 
 // Connects the navigation guard and the page-load events of a window.
 void signale_verbinden(Fenster& fenster);
