@@ -118,6 +118,15 @@ DASHBOARD = """<!DOCTYPE html>
      }});
      melden();
    }}
+   // A chart's fullscreen button, pressed with "v" (a user's gesture).
+   else if (art === 'vollbild') {{
+     document.addEventListener('fullscreenchange', function () {{
+       bericht({{ ereignis: 'vollbild', an: !!document.fullscreenElement }});
+     }});
+     document.addEventListener('keydown', function (ev) {{
+       if (ev.key === 'v') document.querySelector('main').requestFullscreen();
+     }});
+   }}
    // A page with a shortcut of its own on the document, as a search field has.
    else if (art === 'eigene-taste') document.addEventListener('keydown', function (ev) {{
      if ((ev.ctrlKey || ev.metaKey) && ev.shiftKey && ev.key.toLowerCase() === wert) {{

@@ -113,6 +113,62 @@ class Geometrie(unittest.TestCase):
         subprocess.run(["wmctrl", "-i", "-r", fid, "-b",
                         ("add" if an else "remove") + ",maximized_vert,maximized_horz"], check=True)
 
+    # --- fullscreen -----------------------------------------------------------
+    BILDSCHIRM = (1600, 1000)
+
+    def vollbild(self):
+        g = self.p.geometrie()
+        return (g["WIDTH"], g["HEIGHT"]) == self.BILDSCHIRM
+
+    def seite_vollbild(self, anzahl):
+        return warten(lambda: self.p.server_ereignisse("vollbild")[anzahl - 1:],
+                      was=f"Vollbild-Ereignis {anzahl}")[0]["an"]
+
+    def test_vollbild_einer_seite_wird_nicht_gespeichert(self):
+        self.p.firma_setzen("https://acme.dashboard.localhost/?szenario=vollbild:")
+        shell = self.starten()
+        normal = self.platzieren(self.p.fenster()[0], 1100, 750, 130, 90)
+        warten(lambda: self.p.server_ereignisse("szenario"), was="Szenario")
+        # The page's fullscreen covers the monitor; Esc leaves it.
+        self.p.tasten("v")
+        self.assertTrue(self.seite_vollbild(1))
+        warten(self.vollbild, was="Seite im Vollbild")
+        self.p.tasten("Escape")
+        self.assertFalse(self.seite_vollbild(2))
+        warten(lambda: self.p.geometrie() == normal, was="zurück")
+        # Closed while the page is fullscreen: the next start is not.
+        self.p.tasten("v")
+        self.assertTrue(self.seite_vollbild(3))
+        warten(self.vollbild, was="Seite wieder im Vollbild")
+        self.assertEqual(self.p.schliessen(shell), 0)
+        d = self.datei()["main"]
+        self.assertEqual((d["fullscreen"], d["width"], d["height"]), (False, 1100, 750), d)
+        self.starten()
+        self.assertEqual(self.p.geometrie(), normal)
+
+    def test_f11_und_ein_gespeichertes_vollbild_lassen_sich_verlassen(self):
+        shell = self.starten()
+        normal = self.platzieren(self.p.fenster()[0], 1100, 750, 130, 90)
+        self.p.tasten("F11")
+        warten(self.vollbild, was="F11 hinein")
+        self.p.tasten("F11")
+        warten(lambda: self.p.geometrie() == normal, was="F11 hinaus")
+        # Closed in its own fullscreen: it opens so, with its normal size kept.
+        self.p.tasten("F11")
+        warten(self.vollbild, was="F11 wieder hinein")
+        self.assertEqual(self.p.schliessen(shell), 0)
+        d = self.datei()["main"]
+        self.assertEqual((d["fullscreen"], d["width"], d["height"]), (True, 1100, 750))
+        for taste in ("F11", "Escape"):
+            with self.subTest(taste=taste):
+                shell = self.starten()
+                warten(self.vollbild, was="im Vollbild geöffnet")
+                self.p.tasten(taste)
+                warten(lambda: self.p.geometrie() == normal, was=f"{taste} hinaus")
+                self.p.tasten("F11")
+                warten(self.vollbild, was="F11 hinein")
+                self.assertEqual(self.p.schliessen(shell), 0)
+
     def test_kaputte_datei_wird_beim_schliessen_ersetzt(self):
         os.makedirs(self.p.daten, exist_ok=True)
         with open(self.p.geometrie_datei, "w") as f:

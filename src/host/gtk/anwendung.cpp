@@ -268,6 +268,7 @@ std::expected<void, std::string> Anwendung::fenster_bauen(const FensterBauplan& 
   gtk_container_add(GTK_CONTAINER(fenster), ausfall_verbinden(f));
   signale_verbinden(f);
   zoom_verbinden(f);
+  vollbild_verbinden(f);
   tuer_verbinden(f);
   // The web process starts with the first load; the rest of the window is
   // built while it does.

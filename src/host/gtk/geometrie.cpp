@@ -46,13 +46,21 @@ std::vector<Monitor> monitore() {
   return liste;
 }
 
+// Fullscreen, or on its way there or back: its size and place are the
+// monitor's, not the user's.
+bool vollbild(const Fenster& f) {
+  return f.vollbild.an() || (f.zustand & GDK_WINDOW_STATE_FULLSCREEN);
+}
+
 // The entry from what the window is now; a maximized or minimized window
 // keeps its last normal size and position.
 void aktualisieren(Fenster& f, FensterZustand& z) {
   const bool maximiert = f.zustand & GDK_WINDOW_STATE_MAXIMIZED;
   const bool minimiert = f.zustand & GDK_WINDOW_STATE_ICONIFIED;
   z.maximized = maximiert;
-  z.fullscreen = f.zustand & GDK_WINDOW_STATE_FULLSCREEN;
+  // The window's own fullscreen, never a page's: the window opens next time
+  // as it was before the page took the screen.
+  z.fullscreen = f.vollbild.gespeichert();
   z.decorated = gtk_window_get_decorated(GTK_WINDOW(f.fenster));
   z.visible = gtk_widget_get_visible(f.fenster);
   // Maximizing can move a window more than once (the window manager's frame
@@ -67,7 +75,9 @@ void aktualisieren(Fenster& f, FensterZustand& z) {
     z.x = f.normal_x * skala(f);
     z.y = f.normal_y * skala(f);
   }
-  if (maximiert || minimiert) return;
+  // A fullscreen window keeps its last normal size and position, as a
+  // maximized one does.
+  if (maximiert || minimiert || vollbild(f)) return;
   int b = 0, h = 0;
   gtk_window_get_size(GTK_WINDOW(f.fenster), &b, &h);
   if (b > 0 && h > 0) {
@@ -124,7 +134,7 @@ void in_arbeitsflaeche(Fenster& f, bool groesse_auch) {
 gboolean groesse_merken(gpointer daten) {
   auto& f = *static_cast<Fenster*>(daten);
   f.groesse_timer = 0;
-  if (f.wendet_an || !normal(f)) return G_SOURCE_REMOVE;
+  if (f.wendet_an || !normal(f) || vollbild(f)) return G_SOURCE_REMOVE;
   if (f.position_bekannt) {
     f.normal_x = f.pos_x;
     f.normal_y = f.pos_y;
@@ -153,10 +163,13 @@ gboolean konfiguriert(GtkWidget* w, GdkEvent*, gpointer daten) {
   f.position_bekannt = true;
   // Moves caused by applying a stored state, or of a minimized window, are
   // not the user's.
-  if (f.wendet_an || (f.zustand & GDK_WINDOW_STATE_ICONIFIED) || !positionen_moeglich())
+  if (f.wendet_an || (f.zustand & GDK_WINDOW_STATE_ICONIFIED) || !positionen_moeglich() ||
+      vollbild(f))
     return FALSE;
   std::lock_guard sperre(innen.geometrie_mutex);
   auto& z = innen.geometrie[f.label];
+  // Back where it was (after fullscreen): the place it came from stays.
+  if (z.x == x * skala(f) && z.y == y * skala(f)) return FALSE;
   // Only a move of the normal window tells where it was before; the window
   // manager's moves of a maximized one (its frame settling, minimizing) would
   // otherwise take the place it returns to.
@@ -227,7 +240,7 @@ void geometrie_anwenden(Fenster& f) {
     gtk_window_resize(w, static_cast<int>(z.width) / s, static_cast<int>(z.height) / s);
   }
   if (z.maximized) gtk_window_maximize(w);
-  if (z.fullscreen) gtk_window_fullscreen(w);
+  if (z.fullscreen) vollbild_wiederherstellen(f);
   std::lock_guard sperre(innen.geometrie_mutex);
   innen.geometrie[f.label] = z;
 }

@@ -15,6 +15,7 @@
 #include "host/gtk/anwendung.h"
 #include "host/gtk/einzelinstanz.h"
 #include "host/gtk/ui_thread.h"
+#include "host/vollbild.h"
 #include "host/zoom.h"
 
 namespace orvel::host::gtk {
@@ -69,6 +70,8 @@ struct Fenster {
   GtkWidget* hinweis_text = nullptr;
   GtkWidget* knopf = nullptr;  // "Neu laden"
   bool haengt = false;
+  // Whose fullscreen the window is in (vollbild.cpp).
+  Vollbild vollbild;
   // Ctrl+wheel on a touchpad: the scrolling not yet turned into a step.
   double zoom_rad = 0;
 
@@ -129,6 +132,11 @@ void geometrie_sichern(Anwendung::Innen& innen);
 // The window's content: the notice strip for engine failures (hidden) above
 // the web view; connects the failure signals.
 GtkWidget* ausfall_verbinden(Fenster& fenster);
+
+// A page's fullscreen and the window's own, with F11 and Esc
+// (vollbild.cpp); the window's own as the geometry file had it.
+void vollbild_verbinden(Fenster& fenster);
+void vollbild_wiederherstellen(Fenster& fenster);
 
 // Zoom keys, Ctrl+wheel and each page's remembered level (zoom.cpp).
 void zoom_verbinden(Fenster& fenster);
