@@ -489,6 +489,136 @@ class Fenster(unittest.TestCase):
         self.assertGreater(len(m.rufe("MoveFocus")), fokus)
         self.assertEqual(log_zeilen().count("start version 1.0.1"), 1)
 
+    # --- zoom and fullscreen, as in a browser --------------------------------
+    def test_zoom(self):
+        m = self.starten()
+        self.zum_dashboard(m)
+        plus, minus, block_plus, block_minus, null, block_null = 0xBB, 0xBD, 0x6B, 0x6D, 0x30, 0x60
+        for vk, tasten, stufe, erledigt in [
+            (plus, {"strg": True}, 1.1, True),
+            (block_plus, {"strg": True}, 1.25, True),
+            (plus, {"strg": True, "umschalt": True}, 1.5, True),
+            (minus, {"strg": True}, 1.25, True),
+            (block_minus, {"strg": True}, 1.1, True),
+            (null, {"strg": True}, 1.0, True),
+            (block_plus, {"strg": True}, 1.1, True),
+            (block_null, {"strg": True}, 1.0, True),
+            (plus, {"strg": True}, 1.1, True),
+            # Without Ctrl, or with AltGr's Alt, the key is the page's.
+            (plus, {}, 1.1, False),
+            (minus, {"strg": True, "alt": True}, 1.1, False),
+        ]:
+            with self.subTest(vk=vk, tasten=tasten):
+                marke = m.marke()
+                zustand = m.tu(tu="taste", vk=vk, **tasten)
+                taste = m.warten(lambda z: z.get("ereignis") == "taste", ab=marke)
+                self.assertEqual((taste["erledigt"], zustand["zoom"]), (erledigt, stufe))
+        # The engine's own Ctrl+wheel: its step, kept as the host's, and
+        # never beyond 300 %.
+        self.assertEqual(m.tu(tu="rad_zoom", richtung=1)["zoom"], 1.25)
+        for _ in range(6):
+            zustand = m.tu(tu="rad_zoom", richtung=1)
+        self.assertEqual(zustand["zoom"], 3.0)
+        for _ in range(4):
+            zustand = m.tu(tu="rad_zoom", richtung=-1)
+        self.assertEqual(zustand["zoom"], 1.5)
+        self.assertEqual(json.loads((roaming() / "zoom.json").read_text()),
+                         {"https://acme.dashboard.localhost": 1.5})
+        # Kept across the company's pages; another company's has its own.
+        for uri, stufe in [(DASHBOARD + "bericht", 1.5), ("https://beta.dashboard.localhost/", 1.0),
+                           (DASHBOARD, 1.5)]:
+            with self.subTest(uri=uri):
+                m.tu(tu="navigation", uri=uri)
+                self.assertEqual(m.zustand()["zoom"], stufe)
+        # And across a restart; the start page before it at 100 %.
+        m.tu(tu="fenster", was="schliessen")
+        self.assertEqual(m.ende(), 0)
+        m = self.starten()
+        m.bereit()
+        self.assertEqual(m.zustand()["zoom"], 1.0)
+        m.tu(tu="navigation", uri=DASHBOARD)
+        self.assertEqual(m.zustand()["zoom"], 1.5)
+
+    def test_kaputte_zoom_datei_heisst_100_prozent(self):
+        for inhalt in (b"{kaputt", b'{"https://acme.dashboard.localhost": "gross"}',
+                       b'{"https://acme.dashboard.localhost": 40}'):
+            with self.subTest(inhalt=inhalt):
+                daten_leeren()
+                roaming().mkdir(parents=True)
+                (roaming() / "zoom.json").write_bytes(inhalt)
+                m = self.starten()
+                self.zum_dashboard(m)
+                self.assertEqual(m.zustand()["zoom"], 1.0)
+                self.assertEqual(m.tu(tu="taste", vk=0xBB, strg=True)["zoom"], 1.1)
+                m.tu(tu="fenster", was="schliessen")
+                self.assertEqual(m.ende(), 0)
+
+    @staticmethod
+    def deckt_monitor(zustand):
+        return zustand["rechteck"] == zustand["monitor"] and not zustand["rahmen"]
+
+    def warten_bis(self, m, bedingung, was):
+        ende = time.time() + 15
+        while not bedingung(m.zustand()):
+            self.assertLess(time.time(), ende, was)
+            time.sleep(0.1)
+        return m.zustand()
+
+    def test_vollbild(self):
+        m = self.starten()
+        self.zum_dashboard(m)
+        m.tu(tu="fenster", was="verschieben", x=60, y=40)
+        normal = m.zustand()["rechteck"]
+        # A page's fullscreen covers the monitor; Esc, which the engine
+        # handles for the page, gives the window back.
+        self.assertTrue(self.deckt_monitor(m.tu(tu="seite_vollbild", an=True)))
+        m.tu(tu="taste", vk=0x1B)
+        zustand = self.warten_bis(m, lambda z: not self.deckt_monitor(z), "Esc")
+        self.assertEqual((zustand["rechteck"], zustand["rahmen"]), (normal, True))
+        # F11 leaves a page's fullscreen the page's own way.
+        m.tu(tu="seite_vollbild", an=True)
+        m.tu(tu="taste", vk=0x7A)
+        self.warten_bis(m, lambda z: z["rechteck"] == normal and not z["seite_vollbild"], "F11")
+        # F11 in and out of the window's own.
+        m.tu(tu="taste", vk=0x7A)
+        self.warten_bis(m, self.deckt_monitor, "F11 hinein")
+        m.tu(tu="taste", vk=0x7A)
+        self.warten_bis(m, lambda z: z["rechteck"] == normal, "F11 hinaus")
+        # A browser process that dies in a page's fullscreen takes it along.
+        m.tu(tu="seite_vollbild", an=True)
+        m.tu(tu="prozess", art=0)
+        self.warten_bis(m, lambda z: z["rechteck"] == normal, "nach dem Absturz")
+        # Closed in a page's fullscreen: written as it was before it.
+        self.geladen(m, 0, "neue Ansicht")
+        m.tu(tu="seite_vollbild", an=True)
+        m.tu(tu="fenster", was="schliessen")
+        self.assertEqual(m.ende(), 0)
+        d = json.loads((roaming() / ".window-state.json").read_text())["main"]
+        self.assertEqual((d["fullscreen"], d["x"], d["y"]), (False, 60, 40), d)
+
+        # Closed in its own fullscreen: it opens so, and Esc or F11 leave it.
+        for taste in (0x1B, 0x7A):
+            with self.subTest(taste=taste):
+                m = self.starten()
+                m.bereit()
+                if taste == 0x1B:
+                    m.tu(tu="taste", vk=0x7A)
+                    self.warten_bis(m, self.deckt_monitor, "F11 hinein")
+                    m.tu(tu="fenster", was="schliessen")
+                    self.assertEqual(m.ende(), 0)
+                    d = json.loads((roaming() / ".window-state.json").read_text())["main"]
+                    self.assertEqual((d["fullscreen"], d["x"], d["y"]), (True, 60, 40), d)
+                    m = self.starten()
+                    m.bereit()
+                self.assertTrue(self.deckt_monitor(m.zustand()))
+                m.tu(tu="taste", vk=taste)
+                self.warten_bis(m, lambda z: z["rechteck"] == normal, "hinaus")
+                if taste == 0x1B:
+                    m.tu(tu="taste", vk=0x7A)
+                    self.warten_bis(m, self.deckt_monitor, "F11 wieder hinein")
+                m.tu(tu="fenster", was="schliessen")
+                self.assertEqual(m.ende(), 0)
+
     # --- engine failures ------------------------------------------------------
     def test_ausfaelle(self):
         m = self.starten()

@@ -157,6 +157,7 @@ void Fenster::Innen::ereignisse_anmelden() {
         if (!ok) return S_OK;
         const std::string url = seite();
         ziel = als_webview2_url(url);
+        zoom_fuer_seite();
         hinweis_verbergen();
         if (plan.seite) plan.seite(url, true);
         return S_OK;

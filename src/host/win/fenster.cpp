@@ -180,6 +180,9 @@ LRESULT CALLBACK fensterprozedur(HWND hwnd, UINT nachricht, WPARAM w, LPARAM l) 
     case ausfall_nachricht:
       if (innen) innen->massnahme(static_cast<Massnahme>(w), l != 0);
       return 0;
+    case vollbild_nachricht:
+      if (innen) innen->vollbild_tun(static_cast<VollbildTat>(w));
+      return 0;
     case ende_nachricht: {
       if (!innen) return 0;
       sichern(*innen);
@@ -343,6 +346,9 @@ HRESULT Fenster::Innen::steuerung_fertig(HRESULT hr, ICoreWebView2Controller* ne
     einstellungen->put_AreDefaultContextMenusEnabled(werkzeuge);
     einstellungen->put_IsStatusBarEnabled(werkzeuge);
   }
+  tasten_anmelden();
+  zoom_anmelden();
+  vollbild_anmelden();
   ereignisse_anmelden();
   fokus();
   skripte_und_seite();
@@ -412,6 +418,11 @@ void Fenster::Innen::massnahme(Massnahme m, bool browser_tot) {
 
 void Fenster::Innen::ansicht_schliessen() {
   start_id.reset();
+  // A page's fullscreen ends with its engine, which no longer says so.
+  if (vollbild.seite && !weg) {
+    vollbild.seite = false;
+    vollbild_anwenden();
+  }
   if (steuerung) steuerung->Close();
   ansicht = {};
   steuerung = {};
@@ -561,8 +572,13 @@ std::expected<std::unique_ptr<Fenster>, std::string> Fenster::bauen(
   AdjustWindowRectExForDpi(&r, WS_OVERLAPPEDWINDOW, FALSE, 0, dpi);
   SetWindowPos(innen->hwnd, nullptr, 0, 0, r.right - r.left, r.bottom - r.top,
                SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  innen->roaming_ordner = roaming_ordner;
+  innen->zoom = zoom_laden(roaming_ordner);
   innen->geometrie = std::make_unique<Geometrie>(roaming_ordner);
-  innen->geometrie->anwenden(innen->hwnd, plan.label);
+  if (innen->geometrie->anwenden(innen->hwnd, plan.label)) {
+    innen->vollbild.eigenes = true;
+    innen->vollbild_anwenden();
+  }
 
   if (auto ok = innen->umgebung_erzeugen(); !ok) {
     DestroyWindow(innen->hwnd);

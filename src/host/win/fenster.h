@@ -26,6 +26,8 @@ inline constexpr UINT ausfall_nachricht = WM_APP + 4;
 // Sent to the window before the process ends for an installer; answers the
 // engine's browser process id, 0 when none is known.
 inline constexpr UINT ende_nachricht = WM_APP + 5;
+// Posted to the window: act on a fullscreen key (wParam: a VollbildTat).
+inline constexpr UINT vollbild_nachricht = WM_APP + 6;
 
 class Fenster {
  public:

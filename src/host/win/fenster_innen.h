@@ -16,9 +16,11 @@
 #include "host/aufruf.h"
 #include "host/ausfall.h"
 #include "host/neueste_ablage.h"
+#include "host/vollbild.h"
 #include "host/win/fenster.h"
 #include "host/win/geometrie.h"
 #include "host/win/rueckruf.h"
+#include "host/zoom.h"
 
 namespace orvel::host::win {
 
@@ -67,6 +69,16 @@ struct Fenster::Innen {
   // The newest status script not yet run; a message is on its way while set.
   NeuesteAblage<std::string> status;
 
+  // The user's zoom per origin (zoom.cpp), kept in the roaming folder.
+  std::filesystem::path roaming_ordner;
+  ZoomTabelle zoom;
+  double zoom_gesetzt = zoom_normal;  // the level the host put last
+  // Whose fullscreen the window is in, and what it was before (vollbild.cpp).
+  Vollbild vollbild;
+  bool im_vollbild = false;
+  WINDOWPLACEMENT vorher_platz{};
+  LONG_PTR vorher_stil = 0;
+
   void fatal(std::string_view text);
   void groesse_anpassen();
   std::string seite() const;  // shell form
@@ -89,6 +101,20 @@ struct Fenster::Innen {
   void hinweis_geklickt();
   void skript(const std::string& text);
   void antworten(const std::string& text);
+
+  // The browser's keys the host handles itself (tasten.cpp).
+  void tasten_anmelden();
+  // Zoom (zoom.cpp): the engine's changes followed, a step, and the level
+  // of the page now shown.
+  void zoom_anmelden();
+  void zoom_setzen(double stufe);
+  void zoom_schritt(ZoomSchritt schritt);
+  void zoom_fuer_seite();
+  // Fullscreen (vollbild.cpp): the page's followed, an act of the keys, and
+  // the window made to match.
+  void vollbild_anmelden();
+  void vollbild_tun(VollbildTat tat);
+  void vollbild_anwenden();
 };
 
 // "0x80070002" for an HRESULT.

@@ -27,12 +27,17 @@ Geometrie::Geometrie(fs::path ordner) : datei_(std::move(ordner) / ".window-stat
 }
 
 void Geometrie::aktualisieren(HWND fenster, FensterZustand& z) const {
+  z.fullscreen = vollbild_.gespeichert();
+  z.visible = IsWindowVisible(fenster);
+  // Fullscreen takes the frame and the monitor: what it was before stays.
+  if (vollbild_.an()) {
+    z.maximized = war_maximiert_;
+    return;
+  }
   const bool maximiert = IsZoomed(fenster);
   const bool minimiert = IsIconic(fenster);
   z.maximized = maximiert;
-  z.fullscreen = false;
   z.decorated = (GetWindowLongPtrW(fenster, GWL_STYLE) & WS_CAPTION) == WS_CAPTION;
-  z.visible = IsWindowVisible(fenster);
   if (maximiert || minimiert) return;
   RECT innen, aussen_r;
   if (GetClientRect(fenster, &innen) && innen.right > 0 && innen.bottom > 0) {
@@ -45,7 +50,7 @@ void Geometrie::aktualisieren(HWND fenster, FensterZustand& z) const {
   }
 }
 
-void Geometrie::anwenden(HWND fenster, const std::string& label) {
+bool Geometrie::anwenden(HWND fenster, const std::string& label) {
   label_ = label;
   const auto it = tabelle_.find(label);
   if (it == tabelle_.end() || it->second.leer()) {
@@ -55,12 +60,12 @@ void Geometrie::anwenden(HWND fenster, const std::string& label) {
     tabelle_[label] = neu;
     ShowWindow(fenster, SW_SHOWNORMAL);
     SetForegroundWindow(fenster);
-    return;
+    return false;
   }
   const FensterZustand z = it->second;
   wendet_an_ = true;
-  // A frameless or full-screen window is not what this shell builds: its
-  // window keeps its frame.
+  // A frameless window is not what this shell builds: its window keeps its
+  // frame. Its own fullscreen comes back (F11 leaves it).
   if (auf_einem_monitor(z, monitore())) {
     const POINT ort = z.maximized ? POINT{z.prev_x, z.prev_y} : POINT{z.x, z.y};
     SetWindowPos(fenster, nullptr, ort.x, ort.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
@@ -77,10 +82,12 @@ void Geometrie::anwenden(HWND fenster, const std::string& label) {
   }
   wendet_an_ = false;
   tabelle_[label] = z;
+  return z.fullscreen;
 }
 
 void Geometrie::nachricht(HWND fenster, UINT nachricht) {
-  if (nachricht != WM_MOVE || wendet_an_ || label_.empty() || IsIconic(fenster)) return;
+  if (nachricht != WM_MOVE || wendet_an_ || label_.empty() || IsIconic(fenster) || vollbild_.an())
+    return;
   RECT r;
   if (!GetWindowRect(fenster, &r)) return;
   auto& z = tabelle_[label_];

@@ -149,6 +149,34 @@ NeuesFenster* neues_fenster() {
   return neu<NeuesFenster>(&tisch, {&IID_ICoreWebView2NewWindowRequestedEventArgs});
 }
 
+Tastendruck* tastendruck() {
+  using S = ICoreWebView2AcceleratorKeyPressedEventArgs;
+  static const auto tisch = [] {
+    auto t = leerer_tisch<ICoreWebView2AcceleratorKeyPressedEventArgsVtbl>();
+    t.get_KeyEventKind = [](S*, COREWEBVIEW2_KEY_EVENT_KIND* aus) {
+      *aus = COREWEBVIEW2_KEY_EVENT_KIND_KEY_DOWN;
+      return S_OK;
+    };
+    t.get_VirtualKey = [](S* s, UINT* aus) {
+      *aus = von<Tastendruck>(s)->vk;
+      return S_OK;
+    };
+    t.get_PhysicalKeyStatus = [](S* s, COREWEBVIEW2_PHYSICAL_KEY_STATUS* aus) {
+      *aus = {};
+      aus->RepeatCount = 1;
+      aus->WasKeyDown = von<Tastendruck>(s)->wiederholt ? TRUE : FALSE;
+      return S_OK;
+    };
+    t.get_Handled = [](S* s, BOOL* aus) { return wahr(von<Tastendruck>(s)->erledigt, aus); };
+    t.put_Handled = [](S* s, BOOL wert) {
+      von<Tastendruck>(s)->erledigt = wert != FALSE;
+      return S_OK;
+    };
+    return t;
+  }();
+  return neu<Tastendruck>(&tisch, {&IID_ICoreWebView2AcceleratorKeyPressedEventArgs});
+}
+
 Ausfall* ausfall() {
   using S = ICoreWebView2ProcessFailedEventArgs;
   static const auto tisch = [] {

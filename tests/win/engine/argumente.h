@@ -75,6 +75,12 @@ struct DownloadBeginnt : Kopf {
 };
 DownloadBeginnt* download_beginnt();
 
+struct Tastendruck : Kopf {
+  UINT vk = 0;
+  bool wiederholt = false, erledigt = false;
+};
+Tastendruck* tastendruck();
+
 // Calls an event handler's Invoke(sender, args).
 HRESULT rufen(IUnknown* handler, void* sender, void* argumente);
 // Calls a completion handler's Invoke(result, object).

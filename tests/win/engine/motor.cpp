@@ -11,8 +11,11 @@
 #include <shlobj.h>
 // clang-format on
 
+#include <cstring>
+#include <iterator>
 #include <map>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 namespace attrappe {
@@ -35,28 +38,14 @@ struct Einstellungen : Kopf {
   std::map<std::string, bool> werte;
 };
 
-struct Ansicht;
-
-struct Steuerung : Kopf {
-  std::shared_ptr<Browser> browser;
-  Ansicht* ansicht = nullptr;
-  HWND eltern = nullptr;
-  RECT grenzen{};
-  bool sichtbar = true, geschlossen = false;
-  ~Steuerung();
-};
-
-struct Ansicht : Kopf {
-  std::shared_ptr<Browser> browser;
-  Kopf* umgebung = nullptr;
-  Einstellungen* einstellungen = nullptr;
+// What raises events: the web view and its controller.
+struct Quelle : Kopf {
   std::map<std::string, std::vector<std::pair<INT64, IUnknown*>>> ereignisse;
-  std::vector<Skript> skripte;
-  std::vector<std::wstring> filter;
-  std::wstring quelle;
-  UINT64 navigationen = 0;
   INT64 marken = 0;
-  ~Ansicht();
+  ~Quelle() {
+    for (auto& [name, liste] : ereignisse)
+      for (auto& [marke, h] : liste) h->lpVtbl->Release(h);
+  }
 
   HRESULT anmelden(const char* name, IUnknown* h, EventRegistrationToken* marke) {
     if (!h) return E_INVALIDARG;
@@ -79,6 +68,32 @@ struct Ansicht : Kopf {
     const auto liste = ereignisse[name];  // a handler may remove itself
     for (const auto& [marke, h] : liste) rufen(h, this, argumente);
   }
+};
+
+struct Ansicht;
+
+struct Steuerung : Quelle {
+  std::shared_ptr<Browser> browser;
+  Ansicht* ansicht = nullptr;
+  HWND eltern = nullptr;
+  RECT grenzen{};
+  bool sichtbar = true, geschlossen = false;
+  // The zoom shown, and the one the host put last: a user's own zoom lasts
+  // until the next navigation, the host's stays (and Ctrl+0 returns to it).
+  double faktor = 1.0, host_faktor = 1.0;
+  ~Steuerung();
+};
+
+struct Ansicht : Quelle {
+  std::shared_ptr<Browser> browser;
+  Kopf* umgebung = nullptr;
+  Einstellungen* einstellungen = nullptr;
+  std::vector<Skript> skripte;
+  std::vector<std::wstring> filter;
+  std::wstring quelle;
+  UINT64 navigationen = 0;
+  bool vollbild = false;  // a page's element is fullscreen
+  ~Ansicht();
 };
 
 // What the test set up for this process.
@@ -125,6 +140,34 @@ void ende_melden(Ansicht* a, UINT64 id, bool ok, COREWEBVIEW2_WEB_ERROR_STATUS s
 }
 
 void download(Ansicht* a, const json& b);
+
+void zoom_setzen(Steuerung* st, double faktor) {
+  if (faktor == st->faktor) return;
+  st->faktor = faktor;
+  melden({{"ereignis", "zoom"}, {"faktor", faktor}});
+  st->ausloesen("ZoomFactorChanged", nullptr);
+}
+
+// The engine's own zoom steps, for the keys and the wheel it handles.
+double engine_schritt(double jetzt, int richtung) {
+  static constexpr double stufen[] = {0.25, 0.33, 0.5,  0.67, 0.75, 0.8, 0.9, 1.0, 1.1,
+                                      1.25, 1.5,  1.75, 2.0,  2.5,  3.0, 4.0, 5.0};
+  if (richtung > 0) {
+    for (double s : stufen)
+      if (s > jetzt + 0.001) return s;
+    return jetzt;
+  }
+  for (auto it = std::rbegin(stufen); it != std::rend(stufen); ++it)
+    if (*it < jetzt - 0.001) return *it;
+  return jetzt;
+}
+
+void vollbild_setzen(Ansicht* a, bool an) {
+  if (a->vollbild == an) return;
+  a->vollbild = an;
+  melden({{"ereignis", "vollbild_seite"}, {"an", an}});
+  a->ausloesen("ContainsFullScreenElementChanged", nullptr);
+}
 
 // One main-frame navigation as the engine runs it: NavigationStarting for
 // the address and again for every redirect (same id, IsRedirected), the
@@ -181,6 +224,9 @@ void laden(Ansicht* a, const std::wstring& uri, bool nutzer, std::vector<std::ws
     lassen(r);
   }
   a->quelle = ziel;
+  // A new document: a page's fullscreen ends, and a user's zoom with it.
+  vollbild_setzen(a, false);
+  if (aktuell && aktuell->ansicht == a) zoom_setzen(aktuell, aktuell->host_faktor);
   json bereit = json::array();
   for (const auto& s : a->skripte)
     if (s.bereit) bereit.push_back(schmal(s.text));
@@ -249,7 +295,13 @@ Ansicht* ansicht_bauen(std::shared_ptr<Browser> browser, Kopf* umgebung) {
     EREIGNIS(WindowCloseRequested, ICoreWebView2WindowCloseRequestedEventHandler)
     EREIGNIS(DOMContentLoaded, ICoreWebView2DOMContentLoadedEventHandler)
     EREIGNIS(DownloadStarting, ICoreWebView2DownloadStartingEventHandler)
+    EREIGNIS(ContainsFullScreenElementChanged,
+             ICoreWebView2ContainsFullScreenElementChangedEventHandler)
 #undef EREIGNIS
+    t.get_ContainsFullScreenElement = [](S* s, BOOL* aus) {
+      *aus = von<Ansicht>(s)->vollbild ? TRUE : FALSE;
+      return S_OK;
+    };
     t.get_Settings = [](S* s, ICoreWebView2Settings** aus) {
       Kopf* e = von<Ansicht>(s)->einstellungen;
       halten(e);
@@ -312,6 +364,15 @@ Ansicht* ansicht_bauen(std::shared_ptr<Browser> browser, Kopf* umgebung) {
       auto* a = von<Ansicht>(s);
       melden({{"ruf", "ExecuteScript"}, {"skript", schmal(text ? text : L"")}});
       if (a->browser->tot) return tot_fehler();
+      // The one page script whose effect the engine itself shows.
+      if (text &&
+          std::wstring_view(text).find(L"document.exitFullscreen()") != std::wstring_view::npos) {
+        halten(a);
+        spaeter([a] {
+          vollbild_setzen(a, false);
+          lassen(a);
+        });
+      }
       if (auto* fertig = reinterpret_cast<IUnknown*>(h)) {
         fertig->lpVtbl->AddRef(fertig);
         spaeter([fertig] {
@@ -347,8 +408,6 @@ Ansicht* ansicht_bauen(std::shared_ptr<Browser> browser, Kopf* umgebung) {
 }
 
 Ansicht::~Ansicht() {
-  for (auto& [name, liste] : ereignisse)
-    for (auto& [marke, h] : liste) h->lpVtbl->Release(h);
   if (einstellungen) lassen(einstellungen);
   if (umgebung) lassen(umgebung);
 }
@@ -406,6 +465,28 @@ Steuerung* steuerung_bauen(std::shared_ptr<Browser> browser, Kopf* umgebung, HWN
       *aus = von<Steuerung>(s)->eltern;
       return S_OK;
     };
+    t.get_ZoomFactor = [](S* s, double* aus) {
+      *aus = von<Steuerung>(s)->faktor;
+      return S_OK;
+    };
+    t.put_ZoomFactor = [](S* s, double wert) {
+      auto* st = von<Steuerung>(s);
+      melden({{"ruf", "put_ZoomFactor"}, {"wert", wert}});
+      st->host_faktor = wert;
+      zoom_setzen(st, wert);
+      return S_OK;
+    };
+#define EREIGNIS(Name, Handler)                                                   \
+  t.add_##Name = [](S* s, Handler* h, EventRegistrationToken* m) {                \
+    melden({{"ruf", "add_" #Name}});                                              \
+    return von<Steuerung>(s)->anmelden(#Name, reinterpret_cast<IUnknown*>(h), m); \
+  };                                                                              \
+  t.remove_##Name = [](S* s, EventRegistrationToken m) {                          \
+    return von<Steuerung>(s)->abmelden(#Name, m);                                 \
+  };
+    EREIGNIS(ZoomFactorChanged, ICoreWebView2ZoomFactorChangedEventHandler)
+    EREIGNIS(AcceleratorKeyPressed, ICoreWebView2AcceleratorKeyPressedEventHandler)
+#undef EREIGNIS
     return t;
   }();
   auto* st = neu<Steuerung>(&tisch, {&IID_ICoreWebView2Controller});
@@ -562,7 +643,15 @@ json fenster_zustand() {
             {"minimiert", IsIconic(hauptfenster) != FALSE},
             {"sichtbar", IsWindowVisible(hauptfenster) != FALSE},
             {"kinder", kinder}});
+  MONITORINFO monitor{};
+  monitor.cbSize = sizeof monitor;
+  GetMonitorInfoW(MonitorFromWindow(hauptfenster, MONITOR_DEFAULTTONEAREST), &monitor);
+  const RECT& m = monitor.rcMonitor;
+  z["monitor"] = {m.left, m.top, m.right, m.bottom};
+  z["rahmen"] = (GetWindowLongPtrW(hauptfenster, GWL_STYLE) & WS_CAPTION) == WS_CAPTION;
   if (aktuell) {
+    z["zoom"] = aktuell->faktor;
+    z["seite_vollbild"] = aktuell->ansicht && aktuell->ansicht->vollbild;
     z["quelle"] = aktuell->ansicht ? schmal(aktuell->ansicht->quelle) : "";
     z["ansicht_sichtbar"] = aktuell->sichtbar;
     z["tot"] = aktuell->browser->tot;
@@ -610,6 +699,42 @@ void fenster_befehl(const json& b) {
   }
 }
 
+// A key pressed while the web view has the focus: the host hears of it
+// first, with the modifiers in the thread's key state as the engine leaves
+// them; what the host does not handle the engine does as a browser would.
+void taste(Steuerung* st, const json& b) {
+  BYTE vorher[256], jetzt[256];
+  GetKeyboardState(vorher);
+  std::memcpy(jetzt, vorher, sizeof jetzt);
+  const auto halten_an = [&](int vk, bool an) { jetzt[vk] = an ? 0x80 : 0; };
+  halten_an(VK_CONTROL, b.value("strg", false));
+  halten_an(VK_SHIFT, b.value("umschalt", false));
+  halten_an(VK_MENU, b.value("alt", false));
+  SetKeyboardState(jetzt);
+  auto* t = tastendruck();
+  t->vk = b.value("vk", 0u);
+  t->wiederholt = b.value("wiederholt", false);
+  halten(st);
+  st->ausloesen("AcceleratorKeyPressed", t);
+  const bool erledigt = t->erledigt;
+  lassen(t);
+  melden({{"ereignis", "taste"}, {"vk", b.value("vk", 0u)}, {"erledigt", erledigt}});
+  if (!erledigt && st->ansicht) {
+    const UINT vk = b.value("vk", 0u);
+    const bool strg = b.value("strg", false) && !b.value("alt", false);
+    if (strg && (vk == VK_OEM_PLUS || vk == VK_ADD))
+      zoom_setzen(st, engine_schritt(st->faktor, 1));
+    else if (strg && (vk == VK_OEM_MINUS || vk == VK_SUBTRACT))
+      zoom_setzen(st, engine_schritt(st->faktor, -1));
+    else if (strg && (vk == '0' || vk == VK_NUMPAD0))
+      zoom_setzen(st, st->host_faktor);
+    else if (vk == VK_ESCAPE)
+      vollbild_setzen(st->ansicht, false);
+  }
+  lassen(st);
+  SetKeyboardState(vorher);
+}
+
 void ausfuehren(const json& b) {
   const std::string tu = b.value("tu", "");
   Ansicht* a = aktuell ? aktuell->ansicht : nullptr;
@@ -644,6 +769,13 @@ void ausfuehren(const json& b) {
     a->ausloesen("ProcessFailed", f);
     lassen(a);
     lassen(f);
+  } else if (tu == "taste" && aktuell) {
+    taste(aktuell, b);
+  } else if (tu == "rad_zoom" && aktuell) {
+    // The engine's own Ctrl+wheel: a user's zoom.
+    zoom_setzen(aktuell, engine_schritt(aktuell->faktor, b.value("richtung", 1)));
+  } else if (tu == "seite_vollbild" && a) {
+    vollbild_setzen(a, b.value("an", true));
   } else if (tu == "scheitern") {
     scheitern = breite_liste(b.value("muster", json::array()));
   } else if (tu == "als_download") {
