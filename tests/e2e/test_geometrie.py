@@ -168,6 +168,17 @@ class Geometrie(unittest.TestCase):
                 self.p.tasten("F11")
                 warten(self.vollbild, was="F11 hinein")
                 self.assertEqual(self.p.schliessen(shell), 0)
+        # Written by hand, with no size of its own to go back to.
+        with open(self.p.geometrie_datei, "w") as f:
+            json.dump({"main": {"width": 0, "height": 0, "x": 0, "y": 0, "prev_x": 0, "prev_y": 0,
+                                "maximized": False, "visible": True, "decorated": True,
+                                "fullscreen": True}}, f)
+        shell = self.starten()
+        warten(self.vollbild, was="von Hand im Vollbild")
+        self.p.tasten("Escape")
+        warten(lambda: not self.vollbild(), was="Esc hinaus")
+        g = self.p.geometrie()
+        self.assertEqual((g["WIDTH"], g["HEIGHT"]), (1280, 800))
 
     def test_kaputte_datei_wird_beim_schliessen_ersetzt(self):
         os.makedirs(self.p.daten, exist_ok=True)

@@ -618,6 +618,16 @@ class Fenster(unittest.TestCase):
                     self.warten_bis(m, self.deckt_monitor, "F11 wieder hinein")
                 m.tu(tu="fenster", was="schliessen")
                 self.assertEqual(m.ende(), 0)
+        # Written by hand: left with F11 to the size the file names.
+        (roaming() / ".window-state.json").write_text(json.dumps({"main": {
+            "width": 1100, "height": 750, "x": 50, "y": 30, "prev_x": 0, "prev_y": 0,
+            "maximized": False, "visible": True, "decorated": True, "fullscreen": True}}))
+        m = self.starten()
+        m.bereit()
+        self.assertTrue(self.deckt_monitor(m.zustand()))
+        m.tu(tu="taste", vk=0x7A)
+        zustand = self.warten_bis(m, lambda z: z["rahmen"], "F11 hinaus")
+        self.assertEqual((zustand["innen"], zustand["rechteck"][:2]), ([1100, 750], [50, 30]))
 
     # --- engine failures ------------------------------------------------------
     def test_ausfaelle(self):
