@@ -1,13 +1,21 @@
 #!/usr/bin/env bash
 # Runs every fuzz target for a set time on all cores, one after another:
 # the long run before a release (the test command keeps its short ones).
-#   scripts/fuzz_lang.sh [seconds per target, default 600]
+#   scripts/fuzz_lang.sh [seconds per target, default 600] [cores]
 # What a target finds lands in build/fuzz/funde/; the command then ends
 # with 1 and names the targets that found something.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 sekunden=${1:-600}
-kerne=$(nproc)
+# The cores this machine grants, which a CPU quota may hold below the
+# count the processor reports.
+kerne=${2:-}
+if [[ -z $kerne ]]; then
+  kerne=$(nproc)
+  if read -r quote periode </sys/fs/cgroup/cpu.max 2>/dev/null && [[ $quote != max ]]; then
+    (( quote / periode >= 1 && quote / periode < kerne )) && kerne=$(( quote / periode ))
+  fi
+fi
 ./scripts/setup.sh fuzz
 mkdir -p build/fuzz/funde
 gefunden=()
