@@ -118,6 +118,19 @@ DASHBOARD = """<!DOCTYPE html>
      }});
      melden();
    }}
+   // On to the address once per tab: coming back here stays here.
+   else if (art === 'einmal-ort') {{
+     if (!sessionStorage.getItem('weiter')) {{ sessionStorage.setItem('weiter', '1'); location.href = wert; }}
+   }}
+   // A text field with the focus, as a form's notes have.
+   else if (art === 'feld') {{
+     var feld = document.createElement('textarea');
+     feld.id = 'feld'; feld.rows = 3; feld.cols = 40; feld.setAttribute('spellcheck', 'true');
+     feld.style.cssText = 'position: fixed; top: 120px; left: 40px; font: 28px sans-serif; z-index: 9';
+     document.body.appendChild(feld);
+     feld.focus();
+     feld.addEventListener('input', function () {{ bericht({{ ereignis: 'feld', text: feld.value }}); }});
+   }}
    // A chart's fullscreen button, pressed with "v" (a user's gesture).
    else if (art === 'vollbild') {{
      document.addEventListener('fullscreenchange', function () {{

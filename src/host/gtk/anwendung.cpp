@@ -243,6 +243,10 @@ std::expected<void, std::string> Anwendung::fenster_bauen(const FensterBauplan& 
       WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", innen_->kontext.get(),
                                    "user-content-manager", inhalte.get(), nullptr));
   nur_geaendertes_zusammensetzen(ansicht);
+  // "Inspect" and the web inspector are for whoever builds pages (the
+  // demo), not for the dashboard's users.
+  webkit_settings_set_enable_developer_extras(webkit_web_view_get_settings(ansicht),
+                                              konfiguration::entwicklerwerkzeuge);
   GtkWidget* fenster = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_title(GTK_WINDOW(fenster), plan.titel.c_str());
   gtk_window_set_default_size(GTK_WINDOW(fenster), plan.breite, plan.hoehe);
@@ -269,6 +273,7 @@ std::expected<void, std::string> Anwendung::fenster_bauen(const FensterBauplan& 
   signale_verbinden(f);
   zoom_verbinden(f);
   vollbild_verbinden(f);
+  verlauf_verbinden(f);
   tuer_verbinden(f);
   // The web process starts with the first load; the rest of the window is
   // built while it does.

@@ -138,6 +138,11 @@ GtkWidget* ausfall_verbinden(Fenster& fenster);
 void vollbild_verbinden(Fenster& fenster);
 void vollbild_wiederherstellen(Fenster& fenster);
 
+// Alt+Left/Right and the mouse's back and forward buttons (verlauf.cpp).
+void verlauf_verbinden(Fenster& fenster);
+// Spell checking in the locale's languages (rechtschreibung.cpp).
+void rechtschreibung_einschalten(WebKitWebContext* kontext);
+
 // Zoom keys, Ctrl+wheel and each page's remembered level (zoom.cpp).
 void zoom_verbinden(Fenster& fenster);
 

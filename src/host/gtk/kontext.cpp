@@ -123,6 +123,8 @@ std::expected<GPtr<WebKitWebContext>, std::string> kontext_bauen(Anwendung::Inne
   GPtr<WebKitWebContext> kontext(webkit_web_context_new_with_website_data_manager(verwalter.get()));
   vorposten_bereitstellen(kontext.get(), innen.programm, cache);
 
+  rechtschreibung_einschalten(kontext.get());
+
   // Stay signed in to the dashboard across starts.
   const std::string kekse = (*lokal / "webview" / "cookies.sqlite").string();
   webkit_cookie_manager_set_persistent_storage(webkit_web_context_get_cookie_manager(kontext.get()),

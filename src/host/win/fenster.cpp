@@ -339,11 +339,12 @@ HRESULT Fenster::Innen::steuerung_fertig(HRESULT hr, ICoreWebView2Controller* ne
   if (SUCCEEDED(ansicht->get_Settings(einstellungen.put())) && einstellungen) {
     // A crashed page is met by this window, not by the engine's own page.
     einstellungen->put_IsBuiltInErrorPageEnabled(FALSE);
-    // "Inspect", "Save as" and the address in the corner are a browser's,
-    // not this program's; the demo keeps them for whoever builds pages.
+    // The engine's menus stay (Cut, Copy, Paste, spelling suggestions);
+    // "Inspect", the developer tools and the address in the corner are for
+    // whoever builds pages (the demo), not for the dashboard's users.
     constexpr BOOL werkzeuge = konfiguration::entwicklerwerkzeuge ? TRUE : FALSE;
     einstellungen->put_AreDevToolsEnabled(werkzeuge);
-    einstellungen->put_AreDefaultContextMenusEnabled(werkzeuge);
+    einstellungen->put_AreDefaultContextMenusEnabled(TRUE);
     einstellungen->put_IsStatusBarEnabled(werkzeuge);
   }
   tasten_anmelden();
