@@ -131,6 +131,27 @@ DASHBOARD = """<!DOCTYPE html>
      feld.focus();
      feld.addEventListener('input', function () {{ bericht({{ ereignis: 'feld', text: feld.value }}); }});
    }}
+   // A text with "Apfel" three times, each in an element of its own; which
+   // one the selection is in, and the keys, reported.
+   else if (art === 'suchtext') {{
+     var absatz = document.createElement('p');
+     absatz.style.cssText = 'position: fixed; top: 100px; left: 40px; font: 22px sans-serif; background: #fff; z-index: 9';
+     for (var n = 1; n <= 3; n++) {{
+       var teil = document.createElement('span'); teil.id = 'treffer' + n;
+       teil.textContent = 'Apfel ' + n + ' · '; absatz.appendChild(teil);
+     }}
+     document.body.appendChild(absatz);
+     document.addEventListener('selectionchange', function () {{
+       var auswahl = document.getSelection(), treffer = null;
+       if (auswahl.rangeCount) {{
+         var mitte = auswahl.getRangeAt(0).getBoundingClientRect();
+         var el = document.elementFromPoint(mitte.left + mitte.width / 2, mitte.top + mitte.height / 2);
+         treffer = el ? el.id : null;
+       }}
+       bericht({{ ereignis: 'auswahl', id: treffer, text: String(auswahl) }});
+     }});
+     document.addEventListener('keydown', function (ev) {{ bericht({{ ereignis: 'taste', taste: ev.key }}); }});
+   }}
    // A chart's fullscreen button, pressed with "v" (a user's gesture).
    else if (art === 'vollbild') {{
      document.addEventListener('fullscreenchange', function () {{

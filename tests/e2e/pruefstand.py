@@ -47,9 +47,33 @@ def fenstermanager():
             time.sleep(0.05)
 
 
+class Sitzungsbus:
+    """A session bus of the test's own, with the accessibility bus it
+    starts on demand: what the shell's widgets tell a screen reader."""
+
+    def __init__(self):
+        aus = subprocess.run(["dbus-daemon", "--session", "--fork", "--print-address=1",
+                              "--print-pid=1"], capture_output=True, text=True, check=True)
+        self.adresse, pid = aus.stdout.split()[:2]
+        self.pid = int(pid)
+
+    def widgets(self):
+        env = dict(os.environ, DBUS_SESSION_BUS_ADDRESS=self.adresse)
+        aus = subprocess.run(["/usr/bin/python3", os.path.join(HIER, "zugang_lesen.py")], env=env,
+                             capture_output=True, text=True, timeout=60, check=True)
+        return json.loads(aus.stdout)
+
+    def beenden(self):
+        try:
+            os.kill(self.pid, signal.SIGTERM)
+        except ProcessLookupError:
+            pass
+
+
 class Pruefstand:
-    def __init__(self, programm, server=True, releases=None):
+    def __init__(self, programm, server=True, releases=None, bus=False):
         self.releases = releases
+        self.bus = None
         fenstermanager()
         self.programm = programm
         self.tmp = tempfile.mkdtemp(prefix="orvel-e2e-")
@@ -70,6 +94,9 @@ class Pruefstand:
         self.port = None
         self.shells = []
         self.umgebung_extra = {}  # what a test sets on top, for the shells it starts
+        if bus:
+            self.bus = Sitzungsbus()
+            self.umgebung_extra["DBUS_SESSION_BUS_ADDRESS"] = self.bus.adresse
         if server:
             self.server_starten()
 
@@ -164,6 +191,8 @@ class Pruefstand:
     def aufraeumen(self):
         self.beenden()
         self.server_stoppen()
+        if self.bus:
+            self.bus.beenden()
         shutil.rmtree(self.tmp, ignore_errors=True)
 
     # --- files ---------------------------------------------------------------

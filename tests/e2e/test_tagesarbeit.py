@@ -1,6 +1,5 @@
-"""A day's work as in a browser tab, in the real window: back and forward
-with the keys and the mouse, spelling in a form's field, the engine's menus
-without the developer tools outside the demo."""
+"""A day's work as in a browser tab, in the real window: find in page,
+back and forward with the keys and the mouse, spelling in a form's field."""
 import os
 import subprocess
 import time
@@ -14,7 +13,8 @@ ACME = f"https://acme.{BASIS}"
 
 class Tagesarbeit(unittest.TestCase):
     def setUp(self):
-        self.p = Pruefstand(PROGRAMM)
+        # A bus of its own: what the find bar tells a screen reader.
+        self.p = Pruefstand(PROGRAMM, bus=True)
         self.addCleanup(self.p.aufraeumen)
 
     def fertig(self, url):
@@ -39,6 +39,46 @@ class Tagesarbeit(unittest.TestCase):
                 self.fertig(ziel)
         # Every step went past the guard.
         self.assertEqual(self.p.log_zeilen().count(f"navigation {erste}"), 3)
+
+    def test_suchen_auf_der_seite(self):
+        self.p.firma_setzen(f"{ACME}/?szenario=suchtext:")
+        self.p.starten()
+        warten(lambda: self.p.server_ereignisse("szenario"), was="Text")
+        time.sleep(0.5)
+
+        def zahl():
+            return [w["text"] for w in self.p.bus.widgets() if w["rolle"] == "label"
+                    and w["sichtbar"] and ("von" in w["text"] or w["text"] == "Nicht gefunden")]
+
+        def auswahl(anzahl):
+            return warten(lambda: self.p.server_ereignisse("auswahl")[anzahl - 1:],
+                          was=f"Auswahl {anzahl}")[0]["id"]
+
+        self.p.tasten("ctrl+f")
+        self.p.tippen("apfel")
+        warten(lambda: zahl() == ["1 von 3"], was="1 von 3")
+        self.assertEqual(auswahl(1), "treffer1")
+        for n, (tasten, stand, treffer) in enumerate([
+                ("Return", "2 von 3", "treffer2"), ("F3", "3 von 3", "treffer3"),
+                ("F3", "1 von 3", "treffer1"), ("shift+Return", "3 von 3", "treffer3"),
+                ("shift+F3", "2 von 3", "treffer2")], start=2):
+            with self.subTest(tasten=tasten):
+                self.p.tasten(tasten)
+                warten(lambda: zahl() == [stand], was=stand)
+                self.assertEqual(auswahl(n), treffer)
+        self.p.tippen("x")
+        warten(lambda: zahl() == ["Nicht gefunden"], was="Nicht gefunden")
+        # The bar is named for a screen reader, each button too.
+        namen = [w["name"] for w in self.p.bus.widgets() if w["sichtbar"]]
+        for name in ("Suche auf der Seite", "Auf der Seite suchen", "Vorheriger Treffer",
+                     "Nächster Treffer", "Suche schließen"):
+            self.assertIn(name, namen)
+        # Esc closes it, and the keys are the page's again.
+        self.p.tasten("Escape")
+        warten(lambda: zahl() == [], was="geschlossen")
+        self.p.tasten("k")
+        warten(lambda: [e for e in self.p.server_ereignisse("taste") if e["taste"] == "k"],
+               was="Taste bei der Seite")
 
     def rote_punkte(self, bild):
         """Pixels of the spell checker's red underline in the screenshot."""

@@ -79,7 +79,7 @@ void geladen(WebKitWebView*, WebKitLoadEvent ereignis, gpointer daten) {
 
 }  // namespace
 
-GtkWidget* ausfall_verbinden(Fenster& f) {
+GtkWidget* ausfall_verbinden(Fenster& f, GtkWidget* seite) {
   f.hinweis = gtk_info_bar_new();
   GtkWidget* knopf =
       gtk_info_bar_add_button(GTK_INFO_BAR(f.hinweis), std::string(neu_laden_text).c_str(), 1);
@@ -100,7 +100,7 @@ GtkWidget* ausfall_verbinden(Fenster& f) {
 
   GtkWidget* spalte = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
   gtk_box_pack_start(GTK_BOX(spalte), f.hinweis, FALSE, FALSE, 0);
-  gtk_box_pack_start(GTK_BOX(spalte), GTK_WIDGET(f.ansicht), TRUE, TRUE, 0);
+  gtk_box_pack_start(GTK_BOX(spalte), seite, TRUE, TRUE, 0);
   return spalte;
 }
 

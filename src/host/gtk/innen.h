@@ -15,6 +15,7 @@
 #include "host/gtk/anwendung.h"
 #include "host/gtk/einzelinstanz.h"
 #include "host/gtk/ui_thread.h"
+#include "host/suche.h"
 #include "host/vollbild.h"
 #include "host/zoom.h"
 
@@ -70,6 +71,11 @@ struct Fenster {
   GtkWidget* hinweis_text = nullptr;
   GtkWidget* knopf = nullptr;  // "Neu laden"
   bool haengt = false;
+  // The find bar over the page (suchleiste.cpp), and what it found.
+  GtkWidget* suchleiste = nullptr;
+  GtkWidget* such_feld = nullptr;
+  GtkWidget* such_zahl = nullptr;
+  Suchstand such;
   // Whose fullscreen the window is in (vollbild.cpp).
   Vollbild vollbild;
   // Ctrl+wheel on a touchpad: the scrolling not yet turned into a step.
@@ -130,14 +136,17 @@ void geometrie_verbinden(Fenster& fenster);
 void geometrie_sichern(Anwendung::Innen& innen);
 
 // The window's content: the notice strip for engine failures (hidden) above
-// the web view; connects the failure signals.
-GtkWidget* ausfall_verbinden(Fenster& fenster);
+// `seite` (the web view with what lies over it); connects the failure
+// signals.
+GtkWidget* ausfall_verbinden(Fenster& fenster, GtkWidget* seite);
 
 // A page's fullscreen and the window's own, with F11 and Esc
 // (vollbild.cpp); the window's own as the geometry file had it.
 void vollbild_verbinden(Fenster& fenster);
 void vollbild_wiederherstellen(Fenster& fenster);
 
+// The web view under its find bar (suchleiste.cpp): what the window holds.
+GtkWidget* suchleiste_verbinden(Fenster& fenster);
 // Alt+Left/Right and the mouse's back and forward buttons (verlauf.cpp).
 void verlauf_verbinden(Fenster& fenster);
 // Spell checking in the locale's languages (rechtschreibung.cpp).

@@ -1,5 +1,7 @@
-// The spell checker's languages from the locale's names.
+// The shared decisions of a day's work in the window: the spell checker's
+// languages from the locale's names, the find bar's count.
 #include "host/sprachen.h"
+#include "host/suche.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +18,17 @@ TEST(Sprachen, AusDemLocale) {
   // The C locale, and names that are no language and country.
   EXPECT_EQ(rechtschreib_sprachen({"C.UTF-8", "C", "POSIX", "../x_Y", "DE_de"}),
             (Liste{"de_DE", "en_US"}));
+}
+
+TEST(Suche, ZaehlerUndSchritte) {
+  EXPECT_EQ(such_anzeige({}), "");
+  EXPECT_EQ(such_anzeige({true, 0, 0}), "Nicht gefunden");
+  EXPECT_EQ(such_anzeige({true, 12, 3}), "3 von 12");
+  // Round the ends, as the engine goes.
+  EXPECT_EQ(such_schritt({true, 3, 3}, true).aktuell, 1u);
+  EXPECT_EQ(such_schritt({true, 3, 1}, false).aktuell, 3u);
+  EXPECT_EQ(such_schritt({true, 3, 2}, true).aktuell, 3u);
+  EXPECT_EQ(such_schritt({true, 0, 0}, true).aktuell, 0u);
 }
 
 }  // namespace
