@@ -152,6 +152,13 @@ DASHBOARD = """<!DOCTYPE html>
      }});
      document.addEventListener('keydown', function (ev) {{ bericht({{ ereignis: 'taste', taste: ev.key }}); }});
    }}
+   // The page's own print button, pressed with "d": how long print() takes.
+   else if (art === 'drucken') document.addEventListener('keydown', function (ev) {{
+     if (ev.key !== 'd') return;
+     var start = Date.now();
+     window.print();
+     bericht({{ ereignis: 'gedruckt', dauer: Date.now() - start }});
+   }});
    // A chart's fullscreen button, pressed with "v" (a user's gesture).
    else if (art === 'vollbild') {{
      document.addEventListener('fullscreenchange', function () {{

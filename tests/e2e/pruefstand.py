@@ -59,9 +59,15 @@ class Sitzungsbus:
 
     def widgets(self):
         env = dict(os.environ, DBUS_SESSION_BUS_ADDRESS=self.adresse)
-        aus = subprocess.run(["/usr/bin/python3", os.path.join(HIER, "zugang_lesen.py")], env=env,
-                             capture_output=True, text=True, timeout=60, check=True)
-        return json.loads(aus.stdout)
+        # A widget that goes while it is read (a dialog closing) fails
+        # the reading: the next one sees the tree as it is then.
+        for _ in range(5):
+            aus = subprocess.run(["/usr/bin/python3", os.path.join(HIER, "zugang_lesen.py")],
+                                 env=env, capture_output=True, text=True, timeout=60)
+            if aus.returncode == 0:
+                return json.loads(aus.stdout)
+            time.sleep(0.5)
+        raise AssertionError("Barrierefreiheits-Baum: " + aus.stderr[-2000:])
 
     def beenden(self):
         try:

@@ -80,6 +80,33 @@ class Tagesarbeit(unittest.TestCase):
         warten(lambda: [e for e in self.p.server_ereignisse("taste") if e["taste"] == "k"],
                was="Taste bei der Seite")
 
+    def test_drucken_in_den_download_ordner(self):
+        self.p.firma_setzen(f"{ACME}/?szenario=drucken:")
+        self.p.starten()
+        warten(lambda: self.p.server_ereignisse("szenario"), was="Seite")
+        time.sleep(0.5)
+        # Ctrl+P, then the page's own button (window.print()): the system's
+        # dialog, whose "print to file" writes the page's title as a PDF into
+        # the Download folder.
+        for n, (taste, name) in enumerate([("ctrl+p", "Dashboard acme.pdf"),
+                                           ("d", "Dashboard acme.pdf")]):
+            with self.subTest(taste=taste):
+                self.p.tasten(taste)
+                dialog = warten(lambda: subprocess.run(
+                    ["xdotool", "search", "--onlyvisible", "--name", "^(Print|Drucken)$"],
+                    capture_output=True, text=True).stdout.split(), was="Druckdialog")[0]
+                time.sleep(1)
+                subprocess.run(["xdotool", "windowactivate", "--sync", dialog], check=True)
+                for schritt in ("Down", "alt+p"):  # "Print to File", then "Print"
+                    subprocess.run(["xdotool", "key", schritt], check=True)
+                    time.sleep(0.5)
+                ziel = os.path.join(self.p.downloads, name)
+                warten(lambda: os.path.exists(ziel) and os.path.getsize(ziel) > 0, was="PDF")
+                with open(ziel, "rb") as f:
+                    self.assertEqual(f.read(5), b"%PDF-")
+                os.remove(ziel)
+        self.assertEqual(len(self.p.server_ereignisse("gedruckt")), 1)
+
     def rote_punkte(self, bild):
         """Pixels of the spell checker's red underline in the screenshot."""
         r = subprocess.run(["convert", bild, "-fx", "(r>0.7 && g<0.35 && b<0.35) ? 1 : 0",

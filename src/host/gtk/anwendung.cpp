@@ -274,6 +274,7 @@ std::expected<void, std::string> Anwendung::fenster_bauen(const FensterBauplan& 
   zoom_verbinden(f);
   vollbild_verbinden(f);
   verlauf_verbinden(f);
+  drucken_verbinden(f);
   tuer_verbinden(f);
   // The web process starts with the first load; the rest of the window is
   // built while it does.

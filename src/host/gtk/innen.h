@@ -147,6 +147,8 @@ void vollbild_wiederherstellen(Fenster& fenster);
 
 // The web view under its find bar (suchleiste.cpp): what the window holds.
 GtkWidget* suchleiste_verbinden(Fenster& fenster);
+// Ctrl+P and window.print(): the system's print dialog (drucken.cpp).
+void drucken_verbinden(Fenster& fenster);
 // Alt+Left/Right and the mouse's back and forward buttons (verlauf.cpp).
 void verlauf_verbinden(Fenster& fenster);
 // Spell checking in the locale's languages (rechtschreibung.cpp).
