@@ -152,6 +152,18 @@ DASHBOARD = """<!DOCTYPE html>
      }});
      document.addEventListener('keydown', function (ev) {{ bericht({{ ereignis: 'taste', taste: ev.key }}); }});
    }}
+   // A form with unsaved input, which asks before the page goes.
+   else if (art === 'ungespeichert') {{
+     var notiz = document.createElement('input');
+     notiz.id = 'notiz'; notiz.style.cssText = 'position: fixed; top: 100px; left: 40px; z-index: 9';
+     document.body.appendChild(notiz);
+     notiz.focus();
+     window.addEventListener('beforeunload', function (ev) {{
+       if (!notiz.value) return;
+       ev.preventDefault(); ev.returnValue = '';
+       bericht({{ ereignis: 'vor-dem-verlassen', text: notiz.value }});
+     }});
+   }}
    // The page's own print button, pressed with "d": how long print() takes.
    else if (art === 'drucken') document.addEventListener('keydown', function (ev) {{
      if (ev.key !== 'd') return;

@@ -107,6 +107,40 @@ class Tagesarbeit(unittest.TestCase):
                 os.remove(ziel)
         self.assertEqual(len(self.p.server_ereignisse("gedruckt")), 1)
 
+    def test_ungespeichertes_formular_fragt_vor_dem_schliessen(self):
+        self.p.firma_setzen(f"{ACME}/?szenario=ungespeichert:")
+        shell = self.p.starten()
+        warten(lambda: self.p.server_ereignisse("szenario"), was="Formular")
+        time.sleep(0.5)
+        self.p.tippen("halb fertig")
+
+        def gefragt(anzahl):
+            return warten(lambda: self.p.server_ereignisse("vor-dem-verlassen")[anzahl - 1:],
+                          was=f"Frage {anzahl}")[0]["text"]
+
+        # The page is asked; the user stays, and keeps the window and the form.
+        self.p.tasten("alt+F4")
+        self.assertEqual(gefragt(1), "halb fertig")
+        time.sleep(1)
+        self.p.tasten("Escape")
+        time.sleep(1)
+        self.assertIsNone(shell.poll())
+        self.p.tippen(" und mehr")
+        # Asked again; now the user leaves.
+        self.p.tasten("alt+F4")
+        self.assertEqual(gefragt(2), "halb fertig und mehr")
+        time.sleep(1)
+        self.p.tasten("Tab", "Return")
+        self.assertEqual(shell.wait(15), 0)
+
+    def test_ohne_ungespeichertes_schliesst_es_sofort(self):
+        self.p.firma_setzen(f"{ACME}/?szenario=ungespeichert:")
+        shell = self.p.starten()
+        warten(lambda: self.p.server_ereignisse("szenario"), was="Formular")
+        time.sleep(0.5)
+        self.assertEqual(self.p.schliessen(shell), 0)
+        self.assertEqual(self.p.server_ereignisse("vor-dem-verlassen"), [])
+
     def rote_punkte(self, bild):
         """Pixels of the spell checker's red underline in the screenshot."""
         r = subprocess.run(["convert", bild, "-fx", "(r>0.7 && g<0.35 && b<0.35) ? 1 : 0",

@@ -275,6 +275,7 @@ std::expected<void, std::string> Anwendung::fenster_bauen(const FensterBauplan& 
   vollbild_verbinden(f);
   verlauf_verbinden(f);
   drucken_verbinden(f);
+  schliessen_verbinden(f);
   tuer_verbinden(f);
   // The web process starts with the first load; the rest of the window is
   // built while it does.

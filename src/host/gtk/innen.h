@@ -71,6 +71,9 @@ struct Fenster {
   GtkWidget* hinweis_text = nullptr;
   GtkWidget* knopf = nullptr;  // "Neu laden"
   bool haengt = false;
+  // The page let the window go (schliessen.cpp): the next close request is
+  // the window's end.
+  bool darf_schliessen = false;
   // The find bar over the page (suchleiste.cpp), and what it found.
   GtkWidget* suchleiste = nullptr;
   GtkWidget* such_feld = nullptr;
@@ -147,6 +150,8 @@ void vollbild_wiederherstellen(Fenster& fenster);
 
 // The web view under its find bar (suchleiste.cpp): what the window holds.
 GtkWidget* suchleiste_verbinden(Fenster& fenster);
+// The user's close asks the page first (schliessen.cpp).
+void schliessen_verbinden(Fenster& fenster);
 // Ctrl+P and window.print(): the system's print dialog (drucken.cpp).
 void drucken_verbinden(Fenster& fenster);
 // Alt+Left/Right and the mouse's back and forward buttons (verlauf.cpp).
