@@ -629,6 +629,46 @@ class Fenster(unittest.TestCase):
         zustand = self.warten_bis(m, lambda z: z["rahmen"], "F11 hinaus")
         self.assertEqual((zustand["innen"], zustand["rechteck"][:2]), ([1100, 750], [50, 30]))
 
+    # --- closing asks the page ----------------------------------------------------
+    def test_schliessen_fragt_die_seite(self):
+        m = self.starten()
+        self.zum_dashboard(m)
+        m.tu(tu="fenster", was="verschieben", x=70, y=50)
+        m.tu(tu="ungespeichert", an=True)
+        vorher = len(log_zeilen())
+        # Asked: the engine's dialog; the user stays, and keeps the page.
+        marke = m.marke()
+        zustand = m.tu(tu="fenster", was="schliessen")
+        m.warten(lambda z: z.get("ereignis") == "verlassen_frage", was="Frage", ab=marke)
+        self.assertEqual((zustand["fenster"], zustand["quelle"]), (True, DASHBOARD))
+        zustand = m.tu(tu="verlassen_antwort", bleiben=True)
+        self.assertEqual((zustand["fenster"], zustand["quelle"]), (True, DASHBOARD))
+        self.assertNotIn("Close", [z.get("ruf") for z in m.seit(0)])
+        # Asked again; the user leaves: the window closes as it is, the blank
+        # page neither loaded nor logged.
+        marke = m.marke()
+        m.tu(tu="fenster", was="schliessen")
+        m.warten(lambda z: z.get("ereignis") == "verlassen_frage", was="Frage", ab=marke)
+        m.anstossen(tu="verlassen_antwort", bleiben=False)
+        self.assertEqual(m.ende(), 0)
+        self.assertEqual(log_zeilen()[vorher:], [])
+        gespeichert = json.loads((roaming() / ".window-state.json").read_text())["main"]
+        self.assertEqual((gespeichert["x"], gespeichert["y"]), (70, 50))
+
+    def test_ohne_frage_der_seite_schliesst_es_sofort(self):
+        # A page with nothing unsaved, and a page whose process hangs.
+        for haengt in (False, True):
+            with self.subTest(haengt=haengt):
+                daten_leeren()
+                m = self.starten()
+                self.zum_dashboard(m)
+                if haengt:
+                    m.tu(tu="ungespeichert", an=True)
+                    m.tu(tu="prozess", art=2)
+                m.tu(tu="fenster", was="schliessen")
+                self.assertEqual(m.ende(), 0)
+                self.assertFalse([z for z in m.seit(0) if z.get("ereignis") == "verlassen_frage"])
+
     # --- engine failures ------------------------------------------------------
     def test_ausfaelle(self):
         m = self.starten()

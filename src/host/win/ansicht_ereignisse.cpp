@@ -115,7 +115,9 @@ void Fenster::Innen::ereignisse_anmelden() {
       [this](ICoreWebView2*, ICoreWebView2NavigationStartingEventArgs* args) {
         LPWSTR roh = nullptr;
         if (FAILED(args->get_Uri(&roh))) return S_OK;
-        const std::string url = als_shell_url(text_von(roh));
+        const std::string roh_url = text_von(roh);
+        if (schliessen_navigation(breit(roh_url), args)) return S_OK;
+        const std::string url = als_shell_url(roh_url);
         UINT64 id = 0;
         args->get_NavigationId(&id);
         const bool erlaubt = !plan.navigation || plan.navigation(url);

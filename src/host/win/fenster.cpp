@@ -201,6 +201,7 @@ LRESULT CALLBACK fensterprozedur(HWND hwnd, UINT nachricht, WPARAM w, LPARAM l) 
       if (innen && w) sichern(*innen);
       return 0;
     case WM_CLOSE:
+      if (innen && !innen->schliessen_erlaubt()) return 0;
       // The ordinary end: the geometry file gets the window as it is now.
       if (innen) sichern(*innen);
       DestroyWindow(hwnd);

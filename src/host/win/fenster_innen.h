@@ -69,6 +69,8 @@ struct Fenster::Innen {
   // The newest status script not yet run; a message is on its way while set.
   NeuesteAblage<std::string> status;
 
+  // The page was asked whether the window may close, and let it.
+  bool schliessen_gefragt = false, darf_schliessen = false;
   // The user's zoom per origin (zoom.cpp), kept in the roaming folder.
   std::filesystem::path roaming_ordner;
   ZoomTabelle zoom;
@@ -101,6 +103,12 @@ struct Fenster::Innen {
   void hinweis_geklickt();
   void skript(const std::string& text);
   void antworten(const std::string& text);
+
+  // The user's close asks the page first (schliessen.cpp): true when the
+  // window may close now; the navigation that says the page let go.
+  bool schliessen_erlaubt();
+  bool schliessen_navigation(const std::wstring& uri,
+                             ICoreWebView2NavigationStartingEventArgs* args);
 
   // The browser's keys the host handles itself (tasten.cpp).
   void tasten_anmelden();

@@ -15,7 +15,9 @@
 #include <iterator>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace attrappe {
@@ -93,6 +95,10 @@ struct Ansicht : Quelle {
   std::wstring quelle;
   UINT64 navigationen = 0;
   bool vollbild = false;  // a page's element is fullscreen
+  // The page has unsaved input: a navigation asks the user first, with the
+  // engine's own dialog, and waits for the answer.
+  bool fragt = false;
+  std::optional<std::wstring> fragt_fuer;
   ~Ansicht();
 };
 
@@ -224,6 +230,7 @@ void laden(Ansicht* a, const std::wstring& uri, bool nutzer, std::vector<std::ws
     lassen(r);
   }
   a->quelle = ziel;
+  a->fragt = false;
   // A new document: a page's fullscreen ends, and a user's zoom with it.
   vollbild_setzen(a, false);
   if (aktuell && aktuell->ansicht == a) zoom_setzen(aktuell, aktuell->host_faktor);
@@ -313,6 +320,13 @@ Ansicht* ansicht_bauen(std::shared_ptr<Browser> browser, Kopf* umgebung) {
       auto* a = von<Ansicht>(s);
       melden({{"ruf", "Navigate"}, {"uri", schmal(uri ? uri : L"")}});
       if (a->browser->tot) return tot_fehler();
+      if (a->fragt) {
+        // The page's beforeunload runs before the navigation starts: no
+        // event until the user answers, and none at all if the user stays.
+        a->fragt_fuer = uri ? uri : L"";
+        melden({{"ereignis", "verlassen_frage"}, {"uri", schmal(*a->fragt_fuer)}});
+        return S_OK;
+      }
       halten(a);
       spaeter([a, ziel = std::wstring(uri ? uri : L"")] {
         laden(a, ziel, false, {});
@@ -774,6 +788,14 @@ void ausfuehren(const json& b) {
   } else if (tu == "rad_zoom" && aktuell) {
     // The engine's own Ctrl+wheel: a user's zoom.
     zoom_setzen(aktuell, engine_schritt(aktuell->faktor, b.value("richtung", 1)));
+  } else if (tu == "ungespeichert" && a) {
+    a->fragt = b.value("an", true);
+  } else if (tu == "verlassen_antwort" && a && a->fragt_fuer) {
+    const std::wstring ziel = *std::exchange(a->fragt_fuer, std::nullopt);
+    if (!b.value("bleiben", true)) {
+      a->fragt = false;
+      laden(a, ziel, false, {});
+    }
   } else if (tu == "seite_vollbild" && a) {
     vollbild_setzen(a, b.value("an", true));
   } else if (tu == "scheitern") {
