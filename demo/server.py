@@ -164,6 +164,13 @@ DASHBOARD = """<!DOCTYPE html>
        bericht({{ ereignis: 'vor-dem-verlassen', text: notiz.value }});
      }});
    }}
+   // The page's location on "g", as a map's button asks for it.
+   else if (art === 'standort') document.addEventListener('keydown', function (ev) {{
+     if (ev.key !== 'g') return;
+     navigator.geolocation.getCurrentPosition(
+       function () {{ bericht({{ ereignis: 'standort', code: 0 }}); }},
+       function (f) {{ bericht({{ ereignis: 'standort', code: f.code }}); }});
+   }});
    // The page's own print button, pressed with "d": how long print() takes.
    else if (art === 'drucken') document.addEventListener('keydown', function (ev) {{
      if (ev.key !== 'd') return;
@@ -247,6 +254,10 @@ RAHMEN = """<!DOCTYPE html>
  if (q.get('oben')) setTimeout(function () { top.location.href = 'https://www.fremd.localhost/oben'; }, 200);
  if (q.get('innen')) setTimeout(function () { location.href = '/rahmen?schritt=2'; }, 200);
  if (q.get('open')) setTimeout(function () { window.open('https://www.fremd.localhost/aus-rahmen'); }, 200);
+ // What a foreign frame gets when it asks for the location.
+ if (q.get('standort')) navigator.geolocation.getCurrentPosition(
+   function () { fetch('/api/bericht', { method: 'POST', body: JSON.stringify({ ereignis: 'rahmen-standort', code: 0 }) }); },
+   function (f) { fetch('/api/bericht', { method: 'POST', body: JSON.stringify({ ereignis: 'rahmen-standort', code: f.code }) }); });
 </script>
 </body></html>
 """

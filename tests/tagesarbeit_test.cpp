@@ -1,5 +1,9 @@
-// The shared decisions of a day's work in the window: the spell checker's
-// languages from the locale's names, the find bar's count.
+// The shared decisions of a day's work in the window: what pages may ask of
+// the machine, the spell checker's languages from the locale's names, the
+// find bar's count.
+#include <konfiguration.h>
+
+#include "host/erlaubnis.h"
 #include "host/sprachen.h"
 #include "host/suche.h"
 
@@ -7,6 +11,40 @@
 
 namespace orvel::host {
 namespace {
+
+TEST(Erlaubnis, NurDieSeitenDerFirma) {
+  const std::string basis(konfiguration::basis_domain);
+  const std::string firma = "https://acme." + basis + "/aufgaben";
+  struct Fall {
+    Recht recht;
+    std::string seite;
+    bool aus_rahmen;
+    Entscheid entscheid;
+  };
+  for (const Fall& f : {
+           Fall{Recht::benachrichtigung, firma, false, Entscheid::erlauben},
+           Fall{Recht::standort, firma, false, Entscheid::fragen},
+           Fall{Recht::kamera_und_mikrofon, firma, false, Entscheid::fragen},
+           Fall{Recht::zwischenablage, firma, false, Entscheid::fragen},
+           Fall{Recht::anderes, firma, false, Entscheid::ablehnen},
+           // A frame, the built-in pages, the bare parent domain, plain http
+           // and foreign hosts get nothing.
+           Fall{Recht::benachrichtigung, firma, true, Entscheid::ablehnen},
+           Fall{Recht::standort, firma, true, Entscheid::ablehnen},
+           Fall{Recht::benachrichtigung, "orvel://localhost/index.html", false,
+                Entscheid::ablehnen},
+           Fall{Recht::benachrichtigung, "https://" + basis + "/", false, Entscheid::ablehnen},
+           Fall{Recht::benachrichtigung, "http://acme." + basis + "/", false, Entscheid::ablehnen},
+           Fall{Recht::standort, "https://acme." + basis + ".fremd.example/", false,
+                Entscheid::ablehnen},
+           Fall{Recht::benachrichtigung, "about:blank", false, Entscheid::ablehnen},
+       })
+    EXPECT_EQ(erlaubnis(f.recht, f.seite, f.aus_rahmen), f.entscheid) << f.seite;
+  EXPECT_EQ(erlaubnis_frage(Recht::standort, firma),
+            "„acme." + basis + "“ möchte Ihren Standort verwenden.");
+  EXPECT_EQ(erlaubnis_frage(Recht::mikrofon, "https://nutzer@acme." + basis + ":8443/x"),
+            "„acme." + basis + ":8443“ möchte Ihr Mikrofon verwenden.");
+}
 
 TEST(Sprachen, AusDemLocale) {
   using Liste = std::vector<std::string>;

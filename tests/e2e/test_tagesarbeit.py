@@ -141,6 +141,44 @@ class Tagesarbeit(unittest.TestCase):
         self.assertEqual(self.p.schliessen(shell), 0)
         self.assertEqual(self.p.server_ereignisse("vor-dem-verlassen"), [])
 
+    def frage(self):
+        """The question strip as a screen reader gets it: its texts, or None."""
+        widgets = [w for w in self.p.bus.widgets() if w["sichtbar"]]
+        texte = [w["text"] for w in widgets if w["rolle"] == "label" and "möchte" in w["text"]]
+        knoepfe = [w["name"] for w in widgets if w["rolle"] == "push button"]
+        return (texte, sorted(k for k in knoepfe if k in ("Zulassen", "Ablehnen"))) if texte else None
+
+    def test_standort_wird_gefragt_und_fremde_rahmen_nicht(self):
+        def antwort(anzahl):
+            return warten(lambda: self.p.server_ereignisse("standort")[anzahl - 1:],
+                          was=f"Antwort {anzahl}")[0]["code"]
+
+        # Asked in the window, naming the company; "Zulassen" has the focus.
+        # With no location service on this machine an allowed request ends
+        # "unavailable" (2), a refused one "denied" (1). The engine keeps the
+        # answer for the page: each round is a page of its own.
+        for n, (tasten, code) in enumerate([(["Return"], 2), (["Tab", "Return"], 1)], start=1):
+            with self.subTest(tasten=tasten):
+                self.p.beenden()
+                self.p.firma_setzen(f"{ACME}/?szenario=standort:")
+                self.p.starten()
+                warten(lambda: self.p.server_ereignisse("szenario")[n - 1:], was="Seite")
+                time.sleep(0.5)
+                self.p.tasten("g")
+                frage = warten(self.frage, was="Frage")
+                self.assertEqual(frage, ([f"„acme.{BASIS}“ möchte Ihren Standort verwenden."],
+                                         ["Ablehnen", "Zulassen"]))
+                self.p.tasten(*tasten)
+                self.assertEqual(antwort(n), code)
+                warten(lambda: self.frage() is None, was="Frage weg")
+        # A foreign frame in the page is refused without a question.
+        self.p.beenden()
+        self.p.firma_setzen(f"{ACME}/?szenario=rahmen:standort=1")
+        self.p.starten()
+        self.assertEqual(warten(lambda: self.p.server_ereignisse("rahmen-standort"),
+                                was="Rahmen")[0]["code"], 1)
+        self.assertIsNone(self.frage())
+
     def rote_punkte(self, bild):
         """Pixels of the spell checker's red underline in the screenshot."""
         r = subprocess.run(["convert", bild, "-fx", "(r>0.7 && g<0.35 && b<0.35) ? 1 : 0",

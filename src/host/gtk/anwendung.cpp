@@ -269,7 +269,8 @@ std::expected<void, std::string> Anwendung::fenster_bauen(const FensterBauplan& 
   f.fenster = fenster;
   f.ansicht = ansicht;
   f.plan = plan;
-  gtk_container_add(GTK_CONTAINER(fenster), ausfall_verbinden(f, suchleiste_verbinden(f)));
+  gtk_container_add(GTK_CONTAINER(fenster),
+                    ausfall_verbinden(f, erlaubnis_verbinden(f, suchleiste_verbinden(f))));
   signale_verbinden(f);
   zoom_verbinden(f);
   vollbild_verbinden(f);

@@ -74,6 +74,12 @@ struct Fenster {
   // The page let the window go (schliessen.cpp): the next close request is
   // the window's end.
   bool darf_schliessen = false;
+  // A page's question to the user (erlaubnis.cpp): the strip, and the
+  // request it holds until answered.
+  GtkWidget* frage_leiste = nullptr;
+  GtkWidget* frage_text = nullptr;
+  GtkWidget* frage_knopf = nullptr;
+  WebKitPermissionRequest* frage = nullptr;
   // The find bar over the page (suchleiste.cpp), and what it found.
   GtkWidget* suchleiste = nullptr;
   GtkWidget* such_feld = nullptr;
@@ -85,6 +91,7 @@ struct Fenster {
   double zoom_rad = 0;
 
   ~Fenster() {
+    if (frage) g_object_unref(frage);
     if (groesse_timer) g_source_remove(groesse_timer);
     if (anwenden_timer) g_source_remove(anwenden_timer);
   }
@@ -148,6 +155,9 @@ GtkWidget* ausfall_verbinden(Fenster& fenster, GtkWidget* seite);
 void vollbild_verbinden(Fenster& fenster);
 void vollbild_wiederherstellen(Fenster& fenster);
 
+// What pages ask of the machine, decided or asked in a strip above `seite`
+// (erlaubnis.cpp).
+GtkWidget* erlaubnis_verbinden(Fenster& fenster, GtkWidget* seite);
 // The web view under its find bar (suchleiste.cpp): what the window holds.
 GtkWidget* suchleiste_verbinden(Fenster& fenster);
 // The user's close asks the page first (schliessen.cpp).
