@@ -2,12 +2,16 @@
 #include <windows.h>
 
 #include <objbase.h>
+#include <shobjidl.h>
+
+#include <konfiguration.h>
 
 #include <cstdio>
 #include <cstdlib>
 
 #include "host/win/anwendung.h"
 #include "host/win/fenster.h"
+#include "host/win/text.h"
 #include "shell/befehle.h"
 #include "shell/start.h"
 #include "shell/zustand.h"
@@ -26,6 +30,8 @@ int wmain() {
     });
   });
   if (anwendung.an_laufende_uebergeben()) return 0;
+  // The taskbar and the notifications name the program, not its host.
+  SetCurrentProcessExplicitAppUserModelID(host::win::breit(konfiguration::kennung).c_str());
   // The engine's handlers are apartment-threaded COM objects.
   if (FAILED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) {
     host::win::start_fehler_melden("COM ließ sich nicht einrichten.");

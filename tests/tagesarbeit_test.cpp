@@ -26,7 +26,7 @@ TEST(Erlaubnis, NurDieSeitenDerFirma) {
            Fall{Recht::standort, firma, false, Entscheid::fragen},
            Fall{Recht::kamera_und_mikrofon, firma, false, Entscheid::fragen},
            Fall{Recht::zwischenablage, firma, false, Entscheid::fragen},
-           Fall{Recht::anderes, firma, false, Entscheid::ablehnen},
+           Fall{Recht::anderes, firma, false, Entscheid::engine},
            // A frame, the built-in pages, the bare parent domain, plain http
            // and foreign hosts get nothing.
            Fall{Recht::benachrichtigung, firma, true, Entscheid::ablehnen},

@@ -37,7 +37,7 @@ Entscheid erlaubnis(Recht recht, std::string_view seite, bool aus_rahmen) {
     case Recht::anderes:
       break;
   }
-  return Entscheid::ablehnen;
+  return Entscheid::engine;
 }
 
 std::string erlaubnis_frage(Recht recht, std::string_view seite) {

@@ -20,7 +20,9 @@ enum class Recht {
   zwischenablage,
   anderes
 };
-enum class Entscheid { erlauben, fragen, ablehnen };
+// `engine`: what the engine does by itself (a kind of request this shell
+// has no view on, such as several downloads at once).
+enum class Entscheid { erlauben, fragen, ablehnen, engine };
 
 // `seite` is the top-level page in the shell's form; `aus_rahmen` says the
 // request came from a frame of another origin than that page.

@@ -629,6 +629,39 @@ class Fenster(unittest.TestCase):
         zustand = self.warten_bis(m, lambda z: z["rahmen"], "F11 hinaus")
         self.assertEqual((zustand["innen"], zustand["rechteck"][:2]), ([1100, 750], [50, 30]))
 
+    # --- what pages ask of the machine ------------------------------------------
+    def test_erlaubnisse(self):
+        m = self.starten()
+        self.zum_dashboard(m)
+        mitteilung, standort, kamera, zwischenablage, downloads = 4, 3, 2, 6, 7
+        for uri, art, stand in [
+            (DASHBOARD, mitteilung, "erlaubt"),
+            # The engine's own prompt for these.
+            (DASHBOARD, standort, "engine"),
+            (DASHBOARD, kamera, "engine"),
+            (DASHBOARD, zwischenablage, "engine"),
+            (DASHBOARD, downloads, "engine"),
+            # A foreign frame in the company's page: refused without a prompt.
+            ("https://karte.fremd.localhost/", mitteilung, "abgelehnt"),
+            ("https://karte.fremd.localhost/", standort, "abgelehnt"),
+        ]:
+            with self.subTest(uri=uri, art=art):
+                marke = m.marke()
+                m.tu(tu="erlaubnis", uri=uri, art=art)
+                bericht = m.warten(lambda z: z.get("ereignis") == "erlaubnis", ab=marke)
+                self.assertEqual(bericht["stand"], stand)
+        # A foreign page (if one were ever shown) and the start page: refused.
+        for seite in ("https://www.fremd.localhost/", START):
+            with self.subTest(seite=seite):
+                if seite == START:
+                    m.tu(tu="navigation", uri=START)
+                else:
+                    m.tu(tu="navigation", uri=DASHBOARD)
+                marke = m.marke()
+                m.tu(tu="erlaubnis", uri=seite, art=mitteilung)
+                bericht = m.warten(lambda z: z.get("ereignis") == "erlaubnis", ab=marke)
+                self.assertEqual(bericht["stand"], "abgelehnt")
+
     # --- closing asks the page ----------------------------------------------------
     def test_schliessen_fragt_die_seite(self):
         m = self.starten()

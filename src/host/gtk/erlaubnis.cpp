@@ -53,6 +53,8 @@ gboolean angefragt(WebKitWebView* ansicht, WebKitPermissionRequest* anfrage, gpo
     case Entscheid::ablehnen:
       webkit_permission_request_deny(anfrage);
       return TRUE;
+    case Entscheid::engine:
+      return FALSE;
     case Entscheid::fragen:
       break;
   }

@@ -351,6 +351,7 @@ HRESULT Fenster::Innen::steuerung_fertig(HRESULT hr, ICoreWebView2Controller* ne
   tasten_anmelden();
   zoom_anmelden();
   vollbild_anmelden();
+  erlaubnis_anmelden();
   ereignisse_anmelden();
   fokus();
   skripte_und_seite();

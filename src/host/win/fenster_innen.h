@@ -110,6 +110,9 @@ struct Fenster::Innen {
   bool schliessen_navigation(const std::wstring& uri,
                              ICoreWebView2NavigationStartingEventArgs* args);
 
+  // What pages ask of the machine (erlaubnis.cpp).
+  void erlaubnis_anmelden();
+
   // The browser's keys the host handles itself (tasten.cpp).
   void tasten_anmelden();
   // Zoom (zoom.cpp): the engine's changes followed, a step, and the level

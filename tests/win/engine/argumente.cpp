@@ -149,6 +149,29 @@ NeuesFenster* neues_fenster() {
   return neu<NeuesFenster>(&tisch, {&IID_ICoreWebView2NewWindowRequestedEventArgs});
 }
 
+Erlaubnisfrage* erlaubnisfrage() {
+  using S = ICoreWebView2PermissionRequestedEventArgs;
+  static const auto tisch = [] {
+    auto t = leerer_tisch<ICoreWebView2PermissionRequestedEventArgsVtbl>();
+    t.get_Uri = [](S* s, LPWSTR* aus) { return text_geben(von<Erlaubnisfrage>(s)->uri, aus); };
+    t.get_PermissionKind = [](S* s, COREWEBVIEW2_PERMISSION_KIND* aus) {
+      *aus = von<Erlaubnisfrage>(s)->art;
+      return S_OK;
+    };
+    t.get_IsUserInitiated = [](S*, BOOL* aus) { return wahr(true, aus); };
+    t.get_State = [](S* s, COREWEBVIEW2_PERMISSION_STATE* aus) {
+      *aus = von<Erlaubnisfrage>(s)->stand;
+      return S_OK;
+    };
+    t.put_State = [](S* s, COREWEBVIEW2_PERMISSION_STATE stand) {
+      von<Erlaubnisfrage>(s)->stand = stand;
+      return S_OK;
+    };
+    return t;
+  }();
+  return neu<Erlaubnisfrage>(&tisch, {&IID_ICoreWebView2PermissionRequestedEventArgs});
+}
+
 Tastendruck* tastendruck() {
   using S = ICoreWebView2AcceleratorKeyPressedEventArgs;
   static const auto tisch = [] {

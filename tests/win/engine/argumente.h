@@ -75,6 +75,13 @@ struct DownloadBeginnt : Kopf {
 };
 DownloadBeginnt* download_beginnt();
 
+struct Erlaubnisfrage : Kopf {
+  std::wstring uri;
+  COREWEBVIEW2_PERMISSION_KIND art = COREWEBVIEW2_PERMISSION_KIND_UNKNOWN_PERMISSION;
+  COREWEBVIEW2_PERMISSION_STATE stand = COREWEBVIEW2_PERMISSION_STATE_DEFAULT;
+};
+Erlaubnisfrage* erlaubnisfrage();
+
 struct Tastendruck : Kopf {
   UINT vk = 0;
   bool wiederholt = false, erledigt = false;

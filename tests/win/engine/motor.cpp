@@ -788,6 +788,15 @@ void ausfuehren(const json& b) {
   } else if (tu == "rad_zoom" && aktuell) {
     // The engine's own Ctrl+wheel: a user's zoom.
     zoom_setzen(aktuell, engine_schritt(aktuell->faktor, b.value("richtung", 1)));
+  } else if (tu == "erlaubnis" && a) {
+    // A page, or one of its frames, asks for a permission.
+    auto* e = erlaubnisfrage();
+    e->uri = breit(b.value("uri", ""));
+    e->art = static_cast<COREWEBVIEW2_PERMISSION_KIND>(b.value("art", 0));
+    a->ausloesen("PermissionRequested", e);
+    static constexpr const char* staende[] = {"engine", "erlaubt", "abgelehnt"};
+    melden({{"ereignis", "erlaubnis"}, {"stand", staende[e->stand % 3]}});
+    lassen(e);
   } else if (tu == "ungespeichert" && a) {
     a->fragt = b.value("an", true);
   } else if (tu == "verlassen_antwort" && a && a->fragt_fuer) {
