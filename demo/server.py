@@ -171,6 +171,16 @@ DASHBOARD = """<!DOCTYPE html>
        function () {{ bericht({{ ereignis: 'standort', code: 0 }}); }},
        function (f) {{ bericht({{ ereignis: 'standort', code: f.code }}); }});
    }});
+   // A notification on "m", as a dashboard's new task sends one.
+   else if (art === 'mitteilung') document.addEventListener('keydown', function (ev) {{
+     if (ev.key !== 'm') return;
+     Notification.requestPermission().then(function (antwort) {{
+       bericht({{ ereignis: 'mitteilung-erlaubnis', antwort: antwort }});
+       if (antwort !== 'granted') return;
+       var n = new Notification('Neue Aufgabe', {{ body: 'Angebot für Müller prüfen' }});
+       n.onclick = function () {{ bericht({{ ereignis: 'mitteilung-klick' }}); }};
+     }});
+   }});
    // The page's own print button, pressed with "d": how long print() takes.
    else if (art === 'drucken') document.addEventListener('keydown', function (ev) {{
      if (ev.key !== 'd') return;
@@ -254,6 +264,10 @@ RAHMEN = """<!DOCTYPE html>
  if (q.get('oben')) setTimeout(function () { top.location.href = 'https://www.fremd.localhost/oben'; }, 200);
  if (q.get('innen')) setTimeout(function () { location.href = '/rahmen?schritt=2'; }, 200);
  if (q.get('open')) setTimeout(function () { window.open('https://www.fremd.localhost/aus-rahmen'); }, 200);
+ // What a foreign frame gets when it asks to send notifications.
+ if (q.get('mitteilung')) Notification.requestPermission().then(function (antwort) {
+   fetch('/api/bericht', { method: 'POST', body: JSON.stringify({ ereignis: 'rahmen-mitteilung', antwort: antwort }) });
+ });
  // What a foreign frame gets when it asks for the location.
  if (q.get('standort')) navigator.geolocation.getCurrentPosition(
    function () { fetch('/api/bericht', { method: 'POST', body: JSON.stringify({ ereignis: 'rahmen-standort', code: 0 }) }); },

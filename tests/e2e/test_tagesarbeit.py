@@ -1,5 +1,6 @@
 """A day's work as in a browser tab, in the real window: find in page,
 back and forward with the keys and the mouse, spelling in a form's field."""
+import json
 import os
 import subprocess
 import time
@@ -178,6 +179,49 @@ class Tagesarbeit(unittest.TestCase):
         self.assertEqual(warten(lambda: self.p.server_ereignisse("rahmen-standort"),
                                 was="Rahmen")[0]["code"], 1)
         self.assertIsNone(self.frage())
+
+    def mitteilungsdienst(self, klicken):
+        """The stand-in notification service on the test's bus; gives the
+        file of the notifications it was given."""
+        protokoll = os.path.join(self.p.tmp, "mitteilungen.jsonl")
+        bereit = os.path.join(self.p.tmp, "dienst-bereit")
+        dienst = subprocess.Popen(
+            ["/usr/bin/python3", os.path.join(os.path.dirname(__file__), "mitteilungsdienst.py"),
+             "--protokoll", protokoll, "--bereit", bereit] + (["--klicken"] if klicken else []),
+            env=dict(os.environ, DBUS_SESSION_BUS_ADDRESS=self.p.bus.adresse))
+        self.addCleanup(dienst.wait)
+        self.addCleanup(dienst.terminate)
+        warten(lambda: os.path.exists(bereit), was="Mitteilungsdienst")
+        return protokoll
+
+    def test_mitteilungen_der_firma_erreichen_den_desktop(self):
+        protokoll = self.mitteilungsdienst(klicken=True)
+        self.p.firma_setzen(f"{ACME}/?szenario=mitteilung:")
+        self.p.starten()
+        warten(lambda: self.p.server_ereignisse("szenario"), was="Seite")
+        time.sleep(0.5)
+        fid = self.p.fenster()[0]
+        self.p.tasten("m")
+        self.assertEqual(warten(lambda: self.p.server_ereignisse("mitteilung-erlaubnis"),
+                                was="Erlaubnis")[0]["antwort"], "granted")
+        zeilen = warten(lambda: os.path.exists(protokoll) and open(protokoll).readlines(),
+                        was="Mitteilung am Desktop")
+        mitteilung = json.loads(zeilen[0])
+        self.assertEqual((mitteilung["titel"], mitteilung["text"]),
+                         ("Neue Aufgabe", "Angebot für Müller prüfen"))
+        # Out of sight when the user clicks it: the click brings it forward.
+        subprocess.run(["xdotool", "windowminimize", "--sync", fid], check=True)
+        warten(lambda: self.p.server_ereignisse("mitteilung-klick"), was="Klick bei der Seite")
+        warten(lambda: subprocess.run(["xdotool", "getactivewindow"], capture_output=True,
+                                      text=True).stdout.strip() == fid, was="Fenster vorn")
+
+    def test_fremder_rahmen_bekommt_keine_mitteilungen(self):
+        protokoll = self.mitteilungsdienst(klicken=False)
+        self.p.firma_setzen(f"{ACME}/?szenario=rahmen:mitteilung=1")
+        self.p.starten()
+        self.assertEqual(warten(lambda: self.p.server_ereignisse("rahmen-mitteilung"),
+                                was="Rahmen")[0]["antwort"], "denied")
+        self.assertFalse(os.path.exists(protokoll))
 
     def rote_punkte(self, bild):
         """Pixels of the spell checker's red underline in the screenshot."""

@@ -277,6 +277,7 @@ std::expected<void, std::string> Anwendung::fenster_bauen(const FensterBauplan& 
   verlauf_verbinden(f);
   drucken_verbinden(f);
   schliessen_verbinden(f);
+  mitteilungen_verbinden(f);
   tuer_verbinden(f);
   // The web process starts with the first load; the rest of the window is
   // built while it does.

@@ -158,6 +158,9 @@ void vollbild_wiederherstellen(Fenster& fenster);
 // What pages ask of the machine, decided or asked in a strip above `seite`
 // (erlaubnis.cpp).
 GtkWidget* erlaubnis_verbinden(Fenster& fenster, GtkWidget* seite);
+// The page's notifications on the desktop; a click brings the window
+// forward (mitteilungen.cpp).
+void mitteilungen_verbinden(Fenster& fenster);
 // The web view under its find bar (suchleiste.cpp): what the window holds.
 GtkWidget* suchleiste_verbinden(Fenster& fenster);
 // The user's close asks the page first (schliessen.cpp).
