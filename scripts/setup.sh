@@ -19,6 +19,10 @@ PAKETE=(
   autoconf automake libtool dpkg-dev
 )
 
+# npm for the accessibility checker (axe-core); a machine with Node.js from
+# elsewhere keeps it.
+command -v npm >/dev/null || PAKETE+=(nodejs npm)
+
 fehlend=()
 for p in "${PAKETE[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || fehlend+=("$p")
@@ -41,6 +45,13 @@ demo_konfiguration() {  # <name> [version]
     --pub build/schluessel/demo.pub --aus "build/konfiguration/$1.json" ${2:+--version "$2"}
   echo "$PWD/build/konfiguration/$1.json"
 }
+# axe-core, which the tests run on the start page and the update bar.
+axe_core() {
+  local datei=build/npm/node_modules/axe-core/axe.min.js
+  [[ -f $datei ]] ||
+    npm install --prefix build/npm --no-audit --no-fund --no-save axe-core@4.14.1 >/dev/null
+  echo "$PWD/$datei"
+}
 DEMO_OPTIONEN=(-DORVEL_NEUES_PROGRAMM="$PWD/build/demo-neu/src/orvel-desktop"
                -DORVEL_DEMO_SCHLUESSEL="$PWD/build/schluessel/demo.key")
 
@@ -48,9 +59,11 @@ BAUART=${1:-release}
 case "$BAUART" in
   release) cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo ;;
   sanitize) cmake -S . -B build/sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DORVEL_SANITIZE=ON \
-              -DORVEL_KONFIGURATION="$(demo_konfiguration demo)" "${DEMO_OPTIONEN[@]}" ;;
+              -DORVEL_KONFIGURATION="$(demo_konfiguration demo)" "${DEMO_OPTIONEN[@]}" \
+              -DORVEL_AXE="$(axe_core)" ;;
   demo) cmake -S . -B build/demo -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-          -DORVEL_KONFIGURATION="$(demo_konfiguration demo)" "${DEMO_OPTIONEN[@]}" ;;
+          -DORVEL_KONFIGURATION="$(demo_konfiguration demo)" "${DEMO_OPTIONEN[@]}" \
+          -DORVEL_AXE="$(axe_core)" ;;
   # The same demo shell as version 1.0.2: the release the demo server offers.
   demo-neu) cmake -S . -B build/demo-neu -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
               -DORVEL_TESTS=OFF -DORVEL_KONFIGURATION="$(demo_konfiguration demo-neu 1.0.2)" ;;

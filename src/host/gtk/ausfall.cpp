@@ -89,6 +89,7 @@ GtkWidget* ausfall_verbinden(Fenster& f, GtkWidget* seite) {
   gtk_container_add(GTK_CONTAINER(gtk_info_bar_get_content_area(GTK_INFO_BAR(f.hinweis))),
                     f.hinweis_text);
   gtk_widget_show(f.hinweis_text);
+  atk_object_set_name(gtk_widget_get_accessible(f.hinweis), "Hinweis zur Anzeige");
   // Shown only when there is something to say, whatever shows the window.
   gtk_widget_set_no_show_all(f.hinweis, TRUE);
   f.knopf = knopf;
