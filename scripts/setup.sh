@@ -35,6 +35,14 @@ if ((${#fehlend[@]})); then
   "${als_root[@]}" apt-get -o DPkg::Lock::Timeout=600 install -y -q --no-install-recommends "${fehlend[@]}"
 fi
 
+# The end-to-end tests run in a German locale, as the shell's users do: the
+# engine's own menus and dialogs then speak German.
+if ! locale -a 2>/dev/null | grep -qx 'de_DE.utf8'; then
+  als_root=()
+  [[ $(id -u) -eq 0 ]] || als_root=(sudo)
+  "${als_root[@]}" localedef -i de_DE -f UTF-8 de_DE.UTF-8
+fi
+
 # The demo and the end-to-end tests publish releases signed with a throwaway
 # key made on this machine; their builds trust its public key.
 demo_konfiguration() {  # <name> [version]

@@ -123,13 +123,14 @@ class Pruefstand:
     def umgebung(self):
         env = dict(os.environ)
         for k in ("XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR",
-                  "XDG_CONFIG_DIRS", "DBUS_SESSION_BUS_ADDRESS"):
+                  "XDG_CONFIG_DIRS", "DBUS_SESSION_BUS_ADDRESS", "LC_ALL", "LC_MESSAGES"):
             env.pop(k, None)
         env.update({
             "HOME": self.home,
             "XDG_RUNTIME_DIR": self.runtime,
             "ORVEL_OEFFNER_PROTOKOLL": self.oeffner_protokoll,
-            "LANG": "C.UTF-8",
+            # The users' language: the engine's own texts are German.
+            "LANG": "de_DE.UTF-8", "LANGUAGE": "de_DE",
             "no_proxy": "", "NO_PROXY": "",
             "GIO_USE_VFS": "local",
             "WEBKIT_DISABLE_COMPOSITING_MODE": "1",

@@ -94,11 +94,11 @@ class Tagesarbeit(unittest.TestCase):
             with self.subTest(taste=taste):
                 self.p.tasten(taste)
                 dialog = warten(lambda: subprocess.run(
-                    ["xdotool", "search", "--onlyvisible", "--name", "^(Print|Drucken)$"],
+                    ["xdotool", "search", "--onlyvisible", "--name", "^Drucken$"],
                     capture_output=True, text=True).stdout.split(), was="Druckdialog")[0]
                 time.sleep(1)
                 subprocess.run(["xdotool", "windowactivate", "--sync", dialog], check=True)
-                for schritt in ("Down", "alt+p"):  # "Print to File", then "Print"
+                for schritt in ("Down", "alt+d"):  # "In Datei drucken", then "Drucken"
                     subprocess.run(["xdotool", "key", schritt], check=True)
                     time.sleep(0.5)
                 ziel = os.path.join(self.p.downloads, name)
@@ -222,6 +222,22 @@ class Tagesarbeit(unittest.TestCase):
         self.assertEqual(warten(lambda: self.p.server_ereignisse("rahmen-mitteilung"),
                                 was="Rahmen")[0]["antwort"], "denied")
         self.assertFalse(os.path.exists(protokoll))
+
+    def test_kontextmenue_der_engine_auf_deutsch(self):
+        self.p.firma_setzen(f"{ACME}/")
+        self.p.starten()
+        warten(lambda: self.p.server_ereignisse("geladen"), was="Dashboard")
+        time.sleep(0.5)
+        fid = self.p.fenster()[0]
+        subprocess.run(["xdotool", "mousemove", "--window", fid, "700", "600", "click", "3"],
+                       check=True)
+        eintraege = warten(lambda: [w["name"] for w in self.p.bus.widgets()
+                                    if w["sichtbar"] and w["rolle"] == "menu item"], was="Menü")
+        # The engine's own menu, in the user's language; this demo build
+        # keeps "Inspect" for whoever builds pages.
+        self.assertIn("Neu laden", eintraege)
+        self.assertIn("Zurück", eintraege)
+        self.assertIn("Element untersuchen", eintraege)
 
     def rote_punkte(self, bild):
         """Pixels of the spell checker's red underline in the screenshot."""
