@@ -539,6 +539,22 @@ class Fenster(unittest.TestCase):
         m.tu(tu="navigation", uri=DASHBOARD)
         self.assertEqual(m.zustand()["zoom"], 1.5)
 
+    def test_browsertasten_bleiben_bei_der_engine(self):
+        # Find, print, back and forward are the engine's own on Windows: the
+        # host neither takes these keys nor turns the browser's keys off.
+        m = self.starten()
+        self.zum_dashboard(m)
+        for vk, tasten in [(0x46, {"strg": True}), (0x50, {"strg": True}), (0x72, {}),
+                           (0x72, {"umschalt": True}), (0x25, {"alt": True}),
+                           (0x27, {"alt": True}), (0x74, {})]:
+            with self.subTest(vk=vk, tasten=tasten):
+                marke = m.marke()
+                m.tu(tu="taste", vk=vk, **tasten)
+                taste = m.warten(lambda z: z.get("ereignis") == "taste", ab=marke)
+                self.assertFalse(taste["erledigt"])
+        gesetzt = [z["ruf"] for z in m.seit(0) if z.get("ruf", "").startswith("Settings.")]
+        self.assertNotIn("Settings.put_AreBrowserAcceleratorKeysEnabled", gesetzt)
+
     def test_kaputte_zoom_datei_heisst_100_prozent(self):
         for inhalt in (b"{kaputt", b'{"https://acme.dashboard.localhost": "gross"}',
                        b'{"https://acme.dashboard.localhost": 40}'):
