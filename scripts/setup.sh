@@ -10,7 +10,7 @@ PAKETE=(
   libgtk-3-dev libwebkit2gtk-4.1-dev libcurl4-openssl-dev libsodium-dev
   nlohmann-json3-dev libzip-dev libicu-dev libgtest-dev
   minisign xvfb xauth openbox xdotool wmctrl x11-utils imagemagick
-  python3 openssl dbus-x11 at-spi2-core hunspell-de-de hunspell-en-us locales
+  python3 openssl dbus-x11 at-spi2-core hunspell-de-de hunspell-en-us locales libc-l10n
   python3-gi gir1.2-atspi-2.0
   gsettings-desktop-schemas glib-networking dbus-daemon libproxy1-plugin-webkit
   clang-19 libclang-rt-19-dev

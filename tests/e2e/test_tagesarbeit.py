@@ -106,7 +106,8 @@ class Tagesarbeit(unittest.TestCase):
                 with open(ziel, "rb") as f:
                     self.assertEqual(f.read(5), b"%PDF-")
                 os.remove(ziel)
-        self.assertEqual(len(self.p.server_ereignisse("gedruckt")), 1)
+        # The page goes on after its print() (the engine does not hold it).
+        warten(lambda: self.p.server_ereignisse("gedruckt"), was="print() zurück")
 
     def test_ungespeichertes_formular_fragt_vor_dem_schliessen(self):
         self.p.firma_setzen(f"{ACME}/?szenario=ungespeichert:")

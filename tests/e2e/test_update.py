@@ -167,8 +167,9 @@ class Update(unittest.TestCase):
         shell = self.p.starten()
         satz = warten(lambda: [t for t in self.leiste() if t.startswith("Installation gerade nicht möglich")],
                       zeit=60, was="Fehlersatz")[0]
+        # The system's own text, in the user's language.
         self.assertEqual(satz, "Installation gerade nicht möglich (Die neue Version ließ sich nicht starten: "
-                               "No such file or directory (os error 2)). Bitte später über das Menü "
+                               "Datei oder Verzeichnis nicht gefunden (os error 2)). Bitte später über das Menü "
                                "„Dashboard → Nach Hüllen-Update suchen“ erneut.")
         with open(self.programm, "rb") as a, open(PROGRAMM, "rb") as b:
             self.assertEqual(a.read(), b.read())
