@@ -8,6 +8,8 @@
 #include <startseite.h>
 #include <webkit2/webkit2.h>
 
+#include "startseite_lauf.h"
+
 #include <nlohmann/json.hpp>
 #include <string>
 
@@ -60,26 +62,12 @@ json zeigen(const std::string& adresse, const json& modus) {
   webkit_user_script_unref(skript);
   lauf.ansicht = WEBKIT_WEB_VIEW(webkit_web_view_new_with_user_content_manager(inhalte));
   g_object_unref(inhalte);
-  GtkWidget* fenster = gtk_offscreen_window_new();
-  gtk_container_add(GTK_CONTAINER(fenster), GTK_WIDGET(lauf.ansicht));
-  gtk_widget_show_all(fenster);
   g_signal_connect(lauf.ansicht, "load-changed",
                    G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent ereignis, gpointer d) {
                      if (ereignis == WEBKIT_LOAD_FINISHED) g_timeout_add(500, lesen, d);
                    }),
                    &lauf);
-  const std::string seite(orvel::eingebettet::startseite);
-  webkit_web_view_load_html(lauf.ansicht, seite.c_str(), adresse.c_str());
-  const guint uhr = g_timeout_add_seconds(
-      20,
-      +[](gpointer d) {
-        g_main_loop_quit(static_cast<GMainLoop*>(d));
-        return G_SOURCE_REMOVE;
-      },
-      lauf.schleife);
-  g_main_loop_run(lauf.schleife);
-  g_source_remove(uhr);
-  gtk_widget_destroy(fenster);
+  startseite_laufen(lauf.ansicht, lauf.schleife, adresse, 20);
   g_main_loop_unref(lauf.schleife);
   return lauf.ergebnis;
 }

@@ -8,6 +8,8 @@
 #include <startseite.h>
 #include <webkit2/webkit2.h>
 
+#include "startseite_lauf.h"
+
 #include <cstdlib>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -94,10 +96,6 @@ json verstoesse(const std::string& adresse, const json& modus, const std::string
   }
   lauf.ansicht = WEBKIT_WEB_VIEW(webkit_web_view_new_with_user_content_manager(inhalte));
   g_object_unref(inhalte);
-  GtkWidget* fenster = gtk_offscreen_window_new();
-  gtk_window_set_default_size(GTK_WINDOW(fenster), 1280, 800);
-  gtk_container_add(GTK_CONTAINER(fenster), GTK_WIDGET(lauf.ansicht));
-  gtk_widget_show_all(fenster);
   g_signal_connect(
       lauf.ansicht, "load-changed", G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent e, gpointer d) {
         if (e != WEBKIT_LOAD_FINISHED) return;
@@ -121,18 +119,7 @@ json verstoesse(const std::string& adresse, const json& modus, const std::string
             d);
       }),
       &lauf);
-  const std::string seite(orvel::eingebettet::startseite);
-  webkit_web_view_load_html(lauf.ansicht, seite.c_str(), adresse.c_str());
-  const guint uhr = g_timeout_add_seconds(
-      60,
-      +[](gpointer d) {
-        g_main_loop_quit(static_cast<GMainLoop*>(d));
-        return G_SOURCE_REMOVE;
-      },
-      lauf.schleife);
-  g_main_loop_run(lauf.schleife);
-  g_source_remove(uhr);
-  gtk_widget_destroy(fenster);
+  startseite_laufen(lauf.ansicht, lauf.schleife, adresse, 60);
   g_main_loop_unref(lauf.schleife);
   return lauf.verstoesse;
 }
