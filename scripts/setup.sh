@@ -15,7 +15,7 @@ PAKETE=(
   gsettings-desktop-schemas glib-networking dbus-daemon libproxy1-plugin-webkit
   clang-19 libclang-rt-19-dev
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-x86-64-dev
-  binutils-mingw-w64-x86-64 libz-mingw-w64-dev wine wine64 nsis wixl
+  binutils-mingw-w64-x86-64 libz-mingw-w64-dev wine wine64 nsis wixl msitools
   autoconf automake libtool dpkg-dev
 )
 

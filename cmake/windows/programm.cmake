@@ -56,6 +56,7 @@ orvel_setup(orvel_setup orvel_desktop
 # program uses, with the same files. orvel_msi(<target> <program target>
 # <output>) also serves the tests, which package a stand-in.
 find_program(WIXL wixl REQUIRED)
+find_program(MSIBUILD msibuild REQUIRED)
 function(orvel_msi ziel programm ausgabe)
   # wixl takes the files by relative names only: they are gathered beside
   # the source.
@@ -63,13 +64,18 @@ function(orvel_msi ziel programm ausgabe)
   set(ORVEL_MSI_PROGRAMM "${ORVEL_PAKET_NAME}.exe")
   set(ORVEL_MSI_LOADER "WebView2Loader.dll")
   configure_file(${PROJECT_SOURCE_DIR}/packaging/windows/paket.wxs.in ${ordner}/paket.wxs @ONLY)
+  # The shortcut's AppUserModelID (the program's own), in a table wixl does
+  # not write: added to the finished package.
+  configure_file(${PROJECT_SOURCE_DIR}/packaging/windows/verknuepfung.idt.in
+                 ${ordner}/MsiShortcutProperty.idt @ONLY)
   add_custom_command(
     OUTPUT ${ausgabe}
     COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:${programm}> ${ordner}/${ORVEL_PAKET_NAME}.exe
     COMMAND ${CMAKE_COMMAND} -E copy ${ORVEL_WEBVIEW2_LOADER} ${ordner}/WebView2Loader.dll
     COMMAND ${WIXL} -a x64 -o ${ausgabe} paket.wxs
+    COMMAND ${MSIBUILD} ${ausgabe} -i MsiShortcutProperty.idt
     WORKING_DIRECTORY ${ordner}
-    DEPENDS ${programm} ${ordner}/paket.wxs
+    DEPENDS ${programm} ${ordner}/paket.wxs ${ordner}/MsiShortcutProperty.idt
     VERBATIM)
   add_custom_target(${ziel} ALL DEPENDS ${ausgabe})
 endfunction()

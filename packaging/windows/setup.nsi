@@ -143,6 +143,46 @@ FunctionEnd
   ${Loop}
 !macroend
 
+; The shortcut carries the program's AppUserModelID (System.AppUserModel.ID),
+; the one the program sets on itself, so the taskbar and the notifications
+; name the program. Through the shell's link object: IShellLinkW, its
+; IPersistFile (Load, Save) and IPropertyStore (SetValue, Commit). $0: the
+; shortcut's path. A failure leaves the shortcut as it is.
+!define CLSID_SHELLLINK "{00021401-0000-0000-C000-000000000046}"
+!define IID_SHELLLINKW "{000214F9-0000-0000-C000-000000000046}"
+!define IID_PERSISTFILE "{0000010b-0000-0000-C000-000000000046}"
+!define IID_PROPERTYSTORE "{886D8EEB-8CF2-4446-8D02-CDBA1DBDCF99}"
+!define PKEY_APPUSERMODEL "{9F4C2855-9F79-4B39-A8D0-E1D42DE1D5F3}"
+Function VerknuepfungKennen
+  System::Call 'ole32::CoCreateInstance(g "${CLSID_SHELLLINK}", p 0, i 1, g "${IID_SHELLLINKW}", *p .r1) i .r9'
+  ${If} $9 <> 0
+    Return
+  ${EndIf}
+  System::Call '$1->0(g "${IID_PERSISTFILE}", *p .r2) i .r9'
+  ${If} $9 = 0
+    System::Call '$2->5(w r0, i 2) i .r9'  ; Load, read and write
+    ${If} $9 = 0
+      System::Call '$1->0(g "${IID_PROPERTYSTORE}", *p .r3) i .r9'
+      ${If} $9 = 0
+        System::Call '*(g "${PKEY_APPUSERMODEL}", i 5) p .r4'  ; PROPERTYKEY, pid 5
+        System::Call '*(&w64 "${KENNUNG}") p .r5'
+        System::Call '*(i 31, i 0, p r5, p 0) p .r6'  ; PROPVARIANT, VT_LPWSTR
+        System::Call '$3->6(p r4, p r6) i .r9'  ; SetValue
+        ${If} $9 = 0
+          System::Call '$3->7() i .r9'  ; Commit
+          System::Call '$2->6(p 0, i 1)'  ; Save to the file it was loaded from
+        ${EndIf}
+        System::Free $4
+        System::Free $5
+        System::Free $6
+        System::Call '$3->2()'
+      ${EndIf}
+    ${EndIf}
+    System::Call '$2->2()'
+  ${EndIf}
+  System::Call '$1->2()'
+FunctionEnd
+
 Section "${PRODUKT}" Hauptteil
   SetOutPath "$INSTDIR"
   SetOverwrite try
@@ -156,6 +196,8 @@ Section "${PRODUKT}" Hauptteil
 
   ; Written on every run, so it always names the program just installed.
   CreateShortCut "$SMPROGRAMS\${PRODUKT}.lnk" "$INSTDIR\${PROGRAMM_NAME}"
+  StrCpy $0 "$SMPROGRAMS\${PRODUKT}.lnk"
+  Call VerknuepfungKennen
 
   WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayName" "${PRODUKT}"
   WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"

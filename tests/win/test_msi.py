@@ -93,6 +93,15 @@ class Paket(unittest.TestCase):
         self.assertEqual(eintraege(), [])
         self.assertIn("acme", FIRMA.read_text())
 
+    def test_verknuepfung_traegt_die_kennung_des_programms(self):
+        # The shortcut's AppUserModelID is the one the program sets on
+        # itself: the taskbar and notifications name the program (Windows
+        # Installer 5 applies the table; wine's msiexec does not).
+        tabelle = subprocess.run(["msiinfo", "export", PAKET, "MsiShortcutProperty"],
+                                 capture_output=True, text=True, check=True).stdout.splitlines()
+        self.assertIn("\t".join(["Kennung", "Startmenue", "{9F4C2855-9F79-4B39-A8D0-E1D42DE1D5F3} 5",
+                                 "de.orvel.dashboard"]), tabelle)
+
     @unittest.skipUnless(NEUES_PAKET, "ohne Paket 1.0.2")
     def test_groesseres_update_ersetzt_das_alte(self):
         # In the folder of the installed copy, also one chosen at the first
