@@ -11,7 +11,7 @@ PAKETE=(
   nlohmann-json3-dev libzip-dev libicu-dev libgtest-dev
   minisign xvfb xauth openbox xdotool wmctrl x11-utils imagemagick
   python3 openssl dbus-x11 at-spi2-core hunspell-de-de hunspell-en-us locales libc-l10n
-  python3-gi gir1.2-atspi-2.0
+  python3-gi gir1.2-atspi-2.0 bubblewrap xdg-dbus-proxy
   gsettings-desktop-schemas glib-networking dbus-daemon libproxy1-plugin-webkit
   clang-19 libclang-rt-19-dev
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-x86-64-dev

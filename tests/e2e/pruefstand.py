@@ -76,11 +76,23 @@ class Sitzungsbus:
             pass
 
 
+def barrierefreiheitsbus_vergessen():
+    """An accessibility bus an earlier test's session left on the display
+    (the root window's AT_SPI_BUS) names a socket in that test's folder,
+    long gone: the engine's sandbox would bind it, and fail."""
+    subprocess.run(["xprop", "-root", "-remove", "AT_SPI_BUS"], capture_output=True)
+
+
 class Pruefstand:
-    def __init__(self, programm, server=True, releases=None, bus=False):
+    # Every shell on a session bus of its test's own: without one, the
+    # toolkit starts one on the display (dbus autolaunch), which outlives the
+    # test, and the next test's shell finds its accessibility bus in a
+    # folder that is gone.
+    def __init__(self, programm, server=True, releases=None, bus=True):
         self.releases = releases
         self.bus = None
         fenstermanager()
+        barrierefreiheitsbus_vergessen()
         self.programm = programm
         self.tmp = tempfile.mkdtemp(prefix="orvel-e2e-")
         self.home = os.path.join(self.tmp, "home")
@@ -102,7 +114,6 @@ class Pruefstand:
         self.umgebung_extra = {}  # what a test sets on top, for the shells it starts
         if bus:
             self.bus = Sitzungsbus()
-            self.umgebung_extra["DBUS_SESSION_BUS_ADDRESS"] = self.bus.adresse
         if server:
             self.server_starten()
 
@@ -123,7 +134,8 @@ class Pruefstand:
     def umgebung(self):
         env = dict(os.environ)
         for k in ("XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR",
-                  "XDG_CONFIG_DIRS", "DBUS_SESSION_BUS_ADDRESS", "LC_ALL", "LC_MESSAGES"):
+                  "XDG_CONFIG_DIRS", "DBUS_SESSION_BUS_ADDRESS", "LC_ALL", "LC_MESSAGES",
+                  "AT_SPI_BUS_ADDRESS"):
             env.pop(k, None)
         env.update({
             "HOME": self.home,
@@ -138,6 +150,8 @@ class Pruefstand:
         if self.port:
             env["https_proxy"] = f"http://127.0.0.1:{self.port}"
             env["http_proxy"] = f"http://127.0.0.1:{self.port}"
+        if self.bus:
+            env["DBUS_SESSION_BUS_ADDRESS"] = self.bus.adresse
         env.update(self.umgebung_extra)
         return env
 

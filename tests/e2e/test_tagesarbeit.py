@@ -14,8 +14,7 @@ ACME = f"https://acme.{BASIS}"
 
 class Tagesarbeit(unittest.TestCase):
     def setUp(self):
-        # A bus of its own: what the find bar tells a screen reader.
-        self.p = Pruefstand(PROGRAMM, bus=True)
+        self.p = Pruefstand(PROGRAMM)
         self.addCleanup(self.p.aufraeumen)
 
     def fertig(self, url):

@@ -121,6 +121,10 @@ struct Anwendung::Innen {
   bool zoom_geladen = false;
 };
 
+// The web processes in the engine's sandbox where it can run, the
+// outpost's folder readable in it (sandkasten.cpp).
+void sandkasten_einschalten(WebKitWebContext* kontext, const char* vorposten);
+
 // Builds the web context: data folders, the built-in scheme, trusted test
 // certificates. The error is the host's description.
 std::expected<GPtr<WebKitWebContext>, std::string> kontext_bauen(Anwendung::Innen& innen);

@@ -5,6 +5,7 @@
 #include <vorposten.h>
 
 #include <filesystem>
+#include <optional>
 #include <utility>
 
 #include "host/datei.h"
@@ -94,17 +95,20 @@ std::expected<fs::path, std::string> vorposten_ordner(const std::string& program
   return ordner;
 }
 
-void vorposten_bereitstellen(WebKitWebContext* kontext, const std::string& programm,
-                             const fs::path& cache) {
+// The outpost's folder, once the engine knows it; none without the outpost.
+std::optional<fs::path> vorposten_bereitstellen(WebKitWebContext* kontext,
+                                                const std::string& programm,
+                                                const fs::path& cache) {
   const auto ordner = vorposten_ordner(programm, cache);
   if (!ordner) {
     g_printerr(
         "Orvel Dashboard: der Vorposten der Webprozesse fehlt (%s); Seitenaufrufe gehen über "
         "die Ersatztür, Navigationen prüft das Fenster erst bei der Antwort.\n",
         ordner.error().c_str());
-    return;
+    return std::nullopt;
   }
   webkit_web_context_set_web_extensions_directory(kontext, ordner->c_str());
+  return *ordner;
 }
 
 }  // namespace
@@ -121,7 +125,8 @@ std::expected<GPtr<WebKitWebContext>, std::string> kontext_bauen(Anwendung::Inne
   GPtr<WebKitWebsiteDataManager> verwalter(webkit_website_data_manager_new(
       "base-data-directory", daten.c_str(), "base-cache-directory", cache.c_str(), nullptr));
   GPtr<WebKitWebContext> kontext(webkit_web_context_new_with_website_data_manager(verwalter.get()));
-  vorposten_bereitstellen(kontext.get(), innen.programm, cache);
+  const auto vorposten = vorposten_bereitstellen(kontext.get(), innen.programm, cache);
+  sandkasten_einschalten(kontext.get(), vorposten ? vorposten->c_str() : nullptr);
 
   rechtschreibung_einschalten(kontext.get());
 
