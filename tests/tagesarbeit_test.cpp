@@ -42,7 +42,7 @@ TEST(Erlaubnis, NurDieSeitenDerFirma) {
     EXPECT_EQ(erlaubnis(f.recht, f.seite, f.aus_rahmen), f.entscheid) << f.seite;
   EXPECT_EQ(erlaubnis_frage(Recht::standort, firma),
             "„acme." + basis + "“ möchte Ihren Standort verwenden.");
-  EXPECT_EQ(erlaubnis_frage(Recht::mikrofon, "https://nutzer@acme." + basis + ":8443/x"),
+  EXPECT_EQ(erlaubnis_frage(Recht::mikrofon, "https://acme." + basis + ":8443/x?y#z"),
             "„acme." + basis + ":8443“ möchte Ihr Mikrofon verwenden.");
 }
 

@@ -49,7 +49,7 @@ TEST(Zoom, UrsprungJeSeite) {
   for (auto [url, ursprung] :
        {std::pair{"https://Acme.orvel.de/bericht?x=1#y", "https://acme.orvel.de"},
         std::pair{"https://acme.orvel.de:8443", "https://acme.orvel.de:8443"},
-        std::pair{"https://nutzer@acme.orvel.de/", "https://acme.orvel.de"},
+        std::pair{"https://nutzer@acme.orvel.de/", ""},
         std::pair{"orvel://localhost/index.html", "orvel://localhost"},
         std::pair{"about:blank", ""}, std::pair{"data:text/html,x", ""},
         std::pair{"https:///pfad", ""}})

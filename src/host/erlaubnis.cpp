@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "host/berechtigung.h"
 #include "regeln/regeln.h"
 
 namespace orvel::host {
@@ -15,10 +16,8 @@ bool firmenseite(std::string_view url) {
 }
 
 std::string host_von(std::string_view url) {
-  url.remove_prefix(std::min(url.size(), url.find("://") + 3));
-  url = url.substr(0, url.find_first_of("/?#"));
-  if (const auto at = url.rfind('@'); at != std::string_view::npos) url.remove_prefix(at + 1);
-  return std::string(url);
+  const std::string ursprung = ursprung_von(url);
+  return ursprung.substr(std::min(ursprung.size(), ursprung.find("://") + 3));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <nlohmann/json.hpp>
 
+#include "host/berechtigung.h"
 #include "host/datei.h"
 
 namespace orvel::host {
@@ -69,17 +70,9 @@ double zoom_nach(double jetzt, ZoomSchritt schritt) {
 }
 
 std::string zoom_ursprung(std::string_view url) {
-  const auto trenner = url.find("://");
-  if (trenner == std::string_view::npos || trenner == 0) return {};
-  const std::string_view schema = url.substr(0, trenner);
-  std::string_view rest = url.substr(trenner + 3);
-  rest = rest.substr(0, rest.find_first_of("/?#"));
-  if (const auto at = rest.rfind('@'); at != std::string_view::npos) rest = rest.substr(at + 1);
-  if (rest.empty()) return {};
-  std::string ursprung;
-  for (char c : schema) ursprung += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  ursprung += "://";
-  for (char c : rest) ursprung += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  // The grants' origin, in lower case: one level per host however written.
+  std::string ursprung = ursprung_von(url);
+  for (char& c : ursprung) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return ursprung;
 }
 

@@ -33,7 +33,7 @@ double zoom_nach(double jetzt, ZoomSchritt schritt);
 double zoom_begrenzt(double stufe);
 
 // "scheme://host[:port]" of an address, lower case; "" for one without a
-// host (about:blank, data:), which keeps no level.
+// host (about:blank, data:) or with a user name, which keep no level.
 std::string zoom_ursprung(std::string_view url);
 
 // Origin → level; only levels other than 100 %.

@@ -76,6 +76,37 @@ class Sitzungsbus:
             pass
 
 
+def nachkommen(pid):
+    """The process ids below `pid`, from /proc."""
+    eltern = {}
+    for eintrag in os.listdir("/proc"):
+        if eintrag.isdigit():
+            try:
+                with open(f"/proc/{eintrag}/stat") as f:
+                    eltern[int(eintrag)] = int(f.read().rsplit(")", 1)[1].split()[1])
+            except OSError:
+                pass
+    gefunden, offen = [], [pid]
+    while offen:
+        p = offen.pop()
+        kinder = [k for k, e in eltern.items() if e == p]
+        gefunden += kinder
+        offen += kinder
+    return gefunden
+
+
+def prozesse(shell, art="WebKitWebProces"):
+    """The engine's processes of a kind below the shell (names are cut to 15
+    characters)."""
+    def name(pid):
+        try:
+            with open(f"/proc/{pid}/comm") as f:
+                return f.read().strip()
+        except OSError:
+            return ""
+    return [p for p in nachkommen(shell.pid) if name(p).startswith(art)]
+
+
 def barrierefreiheitsbus_vergessen():
     """An accessibility bus an earlier test's session left on the display
     (the root window's AT_SPI_BUS) names a socket in that test's folder,

@@ -6,40 +6,9 @@ import os
 import stat
 import unittest
 
-from pruefstand import BASIS, Pruefstand, warten
+from pruefstand import BASIS, Pruefstand, prozesse, warten
 
 PROGRAMM = os.path.abspath(os.environ.get("ORVEL_PROGRAMM", "build/demo/src/orvel-desktop"))
-
-
-def nachkommen(wurzel):
-    """The pids below `wurzel`, as /proc shows them."""
-    eltern = {}
-    for eintrag in os.listdir("/proc"):
-        if eintrag.isdigit():
-            try:
-                with open(f"/proc/{eintrag}/stat") as f:
-                    eltern[int(eintrag)] = int(f.read().rsplit(")", 1)[1].split()[1])
-            except OSError:
-                pass
-    gefunden, offen = [], [wurzel]
-    while offen:
-        pid = offen.pop()
-        kinder = [k for k, e in eltern.items() if e == pid]
-        gefunden += kinder
-        offen += kinder
-    return gefunden
-
-
-def webprozesse(shell):
-    aus = []
-    for pid in nachkommen(shell.pid):
-        try:
-            with open(f"/proc/{pid}/cmdline", "rb") as f:
-                if b"WebKitWebProcess" in f.read().split(b"\0")[0]:
-                    aus.append(pid)
-        except OSError:
-            pass
-    return aus
 
 
 def status(pid, feld):
@@ -65,9 +34,9 @@ class Sandkasten(unittest.TestCase):
         # The bridge and its page calls through the sandbox.
         bericht = warten(lambda: self.p.server_ereignisse("pruefung"), was="Prüfbericht")[0]
         self.assertEqual(bericht["ergebnisse"], {name: True for name in bericht["ergebnisse"]})
-        prozesse = warten(lambda: webprozesse(shell), was="Webprozess")
+        webprozesse = warten(lambda: prozesse(shell), was="Webprozess")
         eigene = os.readlink(f"/proc/{shell.pid}/ns/mnt")
-        for pid in prozesse:
+        for pid in webprozesse:
             with self.subTest(pid=pid):
                 self.assertNotEqual(os.readlink(f"/proc/{pid}/ns/mnt"), eigene)
                 self.assertEqual(status(pid, "Seccomp"), "2")
@@ -90,7 +59,7 @@ class Sandkasten(unittest.TestCase):
         zeilen = [z for z in self.ausgabe().splitlines() if "ohne Sandbox" in z]
         self.assertEqual(zeilen, ["Orvel Dashboard: die Seiten laufen ohne Sandbox "
                                   "(bwrap: No permissions to create new namespace)."])
-        for pid in webprozesse(shell):
+        for pid in prozesse(shell):
             self.assertEqual(os.readlink(f"/proc/{pid}/ns/mnt"),
                              os.readlink(f"/proc/{shell.pid}/ns/mnt"))
 

@@ -242,9 +242,10 @@ void laden(Ansicht* a, const std::wstring& uri, bool nutzer, std::vector<std::ws
 }
 
 Einstellungen* einstellungen() {
-  using S = ICoreWebView2Settings;
+  // Up to the third version, which holds the browser's keys.
+  using S = ICoreWebView2Settings3;
   static const auto tisch = [] {
-    auto t = leerer_tisch<ICoreWebView2SettingsVtbl>();
+    auto t = leerer_tisch<ICoreWebView2Settings3Vtbl>();
 #define SCHALTER(Name)                                                 \
   t.put_##Name = [](S* s, BOOL wert) {                                 \
     von<Einstellungen>(s)->werte[#Name] = wert != FALSE;               \
@@ -265,10 +266,12 @@ Einstellungen* einstellungen() {
     SCHALTER(AreHostObjectsAllowed)
     SCHALTER(IsZoomControlEnabled)
     SCHALTER(IsBuiltInErrorPageEnabled)
+    SCHALTER(AreBrowserAcceleratorKeysEnabled)
 #undef SCHALTER
     return t;
   }();
-  return neu<Einstellungen>(&tisch, {&IID_ICoreWebView2Settings});
+  return neu<Einstellungen>(&tisch, {&IID_ICoreWebView2Settings, &IID_ICoreWebView2Settings2,
+                                     &IID_ICoreWebView2Settings3});
 }
 
 HRESULT tot_fehler() { return HRESULT_FROM_WIN32(ERROR_INVALID_STATE); }
