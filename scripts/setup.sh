@@ -17,6 +17,8 @@ PAKETE=(
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-x86-64-dev
   binutils-mingw-w64-x86-64 libz-mingw-w64-dev wine wine64 nsis wixl msitools
   autoconf automake libtool dpkg-dev
+  sway wtype grim libwayland-dev libwayland-bin wayland-protocols
+  debhelper lintian appstream pkexec polkitd fakeroot
 )
 
 # npm for the accessibility checker (axe-core); a machine with Node.js from

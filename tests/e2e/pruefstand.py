@@ -51,8 +51,8 @@ class Sitzungsbus:
     """A session bus of the test's own, with the accessibility bus it
     starts on demand: what the shell's widgets tell a screen reader."""
 
-    def __init__(self):
-        aus = subprocess.run(["dbus-daemon", "--session", "--fork", "--print-address=1",
+    def __init__(self, vorsatz=()):
+        aus = subprocess.run([*vorsatz, "dbus-daemon", "--session", "--fork", "--print-address=1",
                               "--print-pid=1"], capture_output=True, text=True, check=True)
         self.adresse, pid = aus.stdout.split()[:2]
         self.pid = int(pid)
@@ -119,11 +119,15 @@ class Pruefstand:
     # toolkit starts one on the display (dbus autolaunch), which outlives the
     # test, and the next test's shell finds its accessibility bus in a
     # folder that is gone.
-    def __init__(self, programm, server=True, releases=None, bus=True):
+    # On a Wayland desktop (wayland.Wayland) the shell runs as the desktop's
+    # user, in its session, with no X11 display.
+    def __init__(self, programm, server=True, releases=None, bus=True, wayland=None):
         self.releases = releases
         self.bus = None
-        fenstermanager()
-        barrierefreiheitsbus_vergessen()
+        self.wayland = wayland
+        if not wayland:
+            fenstermanager()
+            barrierefreiheitsbus_vergessen()
         self.programm = programm
         self.tmp = tempfile.mkdtemp(prefix="orvel-e2e-")
         self.home = os.path.join(self.tmp, "home")
@@ -143,8 +147,10 @@ class Pruefstand:
         self.port = None
         self.shells = []
         self.umgebung_extra = {}  # what a test sets on top, for the shells it starts
+        if wayland:
+            wayland.uebergeben(self.tmp)
         if bus:
-            self.bus = Sitzungsbus()
+            self.bus = Sitzungsbus(wayland.vorsatz if wayland else ())
         if server:
             self.server_starten()
 
@@ -183,6 +189,8 @@ class Pruefstand:
             env["http_proxy"] = f"http://127.0.0.1:{self.port}"
         if self.bus:
             env["DBUS_SESSION_BUS_ADDRESS"] = self.bus.adresse
+        if self.wayland:
+            env = self.wayland.umgebung(env)
         env.update(self.umgebung_extra)
         return env
 
@@ -212,8 +220,13 @@ class Pruefstand:
     # --- the shell -------------------------------------------------------
     def starten(self, *argumente):
         ausgabe = open(os.path.join(self.tmp, f"shell-{len(self.shells)}.txt"), "w")
-        p = subprocess.Popen([self.programm, *argumente], env=self.umgebung(), cwd=self.tmp,
-                             stdout=ausgabe, stderr=subprocess.STDOUT)
+        vorsatz = []
+        if self.wayland:
+            # What the test wrote since belongs to the desktop's user too.
+            self.wayland.uebergeben(self.tmp)
+            vorsatz = self.wayland.vorsatz
+        p = subprocess.Popen([*vorsatz, self.programm, *argumente], env=self.umgebung(),
+                             cwd=self.tmp, stdout=ausgabe, stderr=subprocess.STDOUT)
         self.shells.append(p)
         return p
 

@@ -12,6 +12,7 @@
 
 #include "host/datei.h"
 #include "host/eigene_seiten.h"
+#include "host/gtk/aktivierung.h"
 #include "host/gtk/hintergrund.h"
 #include "host/gtk/innen.h"
 #include "host/gtk/malweise.h"
@@ -110,17 +111,17 @@ bool Anwendung::an_laufende_uebergeben() {
   if (start == Start::uebergeben) return true;
   // The second start's arguments and folder are not used: the running
   // shell only brings its window forward.
-  innen_->einzelinstanz.lauschen([innen = innen_.get()](const Uebergabe&) {
-    auto fertig = std::make_shared<std::promise<void>>();
-    im_ui_thread([innen, fertig] {
-      if (const auto it = innen->fenster.find("main"); it != innen->fenster.end()) {
-        gtk_window_deiconify(GTK_WINDOW(it->second.fenster));
-        gtk_window_present(GTK_WINDOW(it->second.fenster));
-      }
-      fertig->set_value();
-    });
-    fertig->get_future().wait_for(std::chrono::seconds(5));
-  });
+  innen_->einzelinstanz.lauschen(
+      [innen = innen_.get()](const Uebergabe&, const std::string& tokens) {
+        auto fertig = std::make_shared<std::promise<void>>();
+        im_ui_thread([innen, fertig, tokens] {
+          if (const auto it = innen->fenster.find("main"); it != innen->fenster.end()) {
+            aktivieren(GTK_WINDOW(it->second.fenster), tokens);
+          }
+          fertig->set_value();
+        });
+        fertig->get_future().wait_for(std::chrono::seconds(5));
+      });
   return false;
 }
 

@@ -1,5 +1,7 @@
 #include "host/gtk/einzelinstanz.h"
 
+#include "host/gtk/aktivierung.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -116,10 +118,16 @@ bool uebergeben(int ordner, std::string_view name, const std::vector<std::string
   }
   std::error_code ec;
   const std::string text = uebergabe_kodieren(fs::current_path(ec).string(), argumente);
-  const std::uint32_t kopf[2] = {uebergabe_art, static_cast<std::uint32_t>(text.size())};
   const Frist frist = in(10'000ms);
-  if (alles_schreiben(fd, kopf, sizeof kopf, frist) &&
-      alles_schreiben(fd, text.data(), text.size(), frist)) {
+  auto senden = [&](std::uint32_t art, const std::string& daten) {
+    const std::uint32_t kopf[2] = {art, static_cast<std::uint32_t>(daten.size())};
+    return alles_schreiben(fd, kopf, sizeof kopf, frist) &&
+           alles_schreiben(fd, daten.data(), daten.size(), frist);
+  };
+  // The launcher's token goes first, so the hand-over's own frame stays
+  // the last one and a reader knows no more comes after it.
+  const std::string token = eigene_aktivierung();
+  if ((token.empty() || senden(aktivierung_art, token)) && senden(uebergabe_art, text)) {
     char quittung;
     // Given up at the deadline: the second start ends all the same.
     (void)alles_lesen(fd, &quittung, 1, frist);
@@ -232,7 +240,7 @@ void Einzelinstanz::wieder_halten() {
   if (sperre_ >= 0) ::fcntl(sperre_, F_SETFD, FD_CLOEXEC);
 }
 
-void Einzelinstanz::lauschen(std::function<void(const Uebergabe&)> empfangen) {
+void Einzelinstanz::lauschen(std::function<void(const Uebergabe&, const std::string&)> empfangen) {
   if (sperre_ < 0) return;
   sockaddr_un a;
   if (!adresse(ordner_, name_, a)) return;
@@ -258,17 +266,22 @@ void Einzelinstanz::lauschen(std::function<void(const Uebergabe&)> empfangen) {
       // Only this user's own processes may bring the window forward.
       ucred wer{};
       socklen_t laenge = sizeof wer;
-      std::uint32_t kopf[2];
-      std::string daten;
       const Frist frist = in(2'000ms);
-      if (::getsockopt(verbindung, SOL_SOCKET, SO_PEERCRED, &wer, &laenge) == 0 &&
-          wer.uid == ::getuid() && alles_lesen(verbindung, kopf, sizeof kopf, frist) &&
-          kopf[1] <= max_laenge) {
+      std::uint32_t art = 0;
+      std::string daten, token;
+      auto rahmen_lesen = [&] {
+        std::uint32_t kopf[2];
+        if (!alles_lesen(verbindung, kopf, sizeof kopf, frist) || kopf[1] > max_laenge)
+          return false;
+        art = kopf[0];
         daten.resize(kopf[1]);
-        if (alles_lesen(verbindung, daten.data(), daten.size(), frist)) {
-          if (auto u = uebergabe_lesen(kopf[0], daten)) empfangen(*u);
-          (void)alles_schreiben(verbindung, "1", 1, in(2'000ms));
-        }
+        return alles_lesen(verbindung, daten.data(), daten.size(), frist);
+      };
+      if (::getsockopt(verbindung, SOL_SOCKET, SO_PEERCRED, &wer, &laenge) == 0 &&
+          wer.uid == ::getuid() && rahmen_lesen() &&
+          (art != aktivierung_art || (token = daten, rahmen_lesen()))) {
+        if (auto u = uebergabe_lesen(art, daten)) empfangen(*u, token);
+        (void)alles_schreiben(verbindung, "1", 1, in(2'000ms));
       }
       ::close(verbindung);
     }

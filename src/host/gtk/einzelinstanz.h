@@ -36,8 +36,9 @@ class Einzelinstanz {
   void wieder_halten();
 
   // Accepts hand-overs on a thread of its own; `empfangen` is called for
-  // each and must return once the running shell has acted on it.
-  void lauschen(std::function<void(const Uebergabe&)> empfangen);
+  // each, with the second start's activation tokens (aktivierung.h; empty
+  // without), and must return once the running shell has acted on it.
+  void lauschen(std::function<void(const Uebergabe&, const std::string&)> empfangen);
 
  private:
   int sperre_ = -1;

@@ -217,6 +217,15 @@ void geometrie_anwenden(Fenster& f) {
   if (z.leer()) {
     FensterZustand neu;
     aktualisieren(f, neu);
+    // Wayland never says where a window is: the file gets the middle of the
+    // first monitor, where the window stays when the same user starts it on
+    // X11, not 0,0 in the corner.
+    if (const auto m = monitore(); !positionen_moeglich() && !m.empty()) {
+      const auto b = static_cast<std::int32_t>(neu.width),
+                 h = static_cast<std::int32_t>(neu.height);
+      neu.x = neu.prev_x = m[0].x + std::max(0, (m[0].breite - b) / 2);
+      neu.y = neu.prev_y = m[0].y + std::max(0, (m[0].hoehe - h) / 2);
+    }
     std::lock_guard sperre(innen.geometrie_mutex);
     innen.geometrie[f.label] = neu;
     return;
