@@ -95,6 +95,10 @@ case "$BAUART" in
                cmake -S . -B build/windows-neu -G Ninja -DCMAKE_BUILD_TYPE=Release -DORVEL_TESTS=OFF \
                  -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/windows/mingw.cmake" -DORVEL_WIN_PREFIX="$prefix" \
                  -DORVEL_KONFIGURATION="$(demo_konfiguration demo-neu 1.0.2)" ;;
+  # The Debian packages of the demo shell, 1.0.1 and 1.0.2, built with
+  # debhelper: the package tests install the one and update to the other.
+  deb) exec ./scripts/deb_bauen.sh "$(demo_konfiguration demo)" build/deb ;;
+  deb-neu) exec ./scripts/deb_bauen.sh "$(demo_konfiguration demo-neu 1.0.2)" build/deb-neu ;;
   *) echo "unbekannte Bauart: $BAUART" >&2; exit 2 ;;
 esac
 cmake --build "build/$BAUART"

@@ -8,10 +8,12 @@
 #   windows   the Windows program (mingw-w64): its tests under wine
 #   windows-neu  the same as version 1.0.2 in its setup program and its package,
 #             which the Windows update tests install
+#   deb, deb-neu  the demo shell's Debian packages 1.0.1 and 1.0.2, which the
+#             package tests (in demo) install and update
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-for bauart in release demo demo-neu sanitize fuzz windows-neu windows; do
+for bauart in release demo demo-neu deb deb-neu sanitize fuzz windows-neu windows; do
   ./scripts/setup.sh "$bauart"
 done
 

@@ -80,6 +80,34 @@ class Release(unittest.TestCase):
                           datei=self.datei("setup.zip", puffer.getvalue()))
         self.assertEqual(r.returncode, 0, r.stderr)
 
+    def deb(self, arch="amd64"):
+        """A real Debian package, built by dpkg-deb."""
+        baum = os.path.join(self.tmp, f"deb-{arch}")
+        os.makedirs(os.path.join(baum, "DEBIAN"), exist_ok=True)
+        with open(os.path.join(baum, "DEBIAN", "control"), "w") as f:
+            f.write(f"Package: orvel-desktop\nVersion: 1.0.2\nArchitecture: {arch}\n"
+                    "Maintainer: Orvel <desktop@orvel.de>\nDescription: test\n")
+        pfad = os.path.join(self.tmp, f"orvel-desktop_1.0.2_{arch}.deb")
+        subprocess.run(["dpkg-deb", "--root-owner-group", "-b", baum, pfad], check=True,
+                       stdout=subprocess.DEVNULL)
+        return pfad
+
+    def test_debian_paket(self):
+        r, m = self.rufen("--plattform", "linux-x86_64-deb", datei=self.deb())
+        self.assertEqual(r.returncode, 0, r.stderr)
+        self.assertEqual(list(m["platforms"]), ["linux-x86_64-deb"])
+        for zusatz, datei, text in [
+                (("--plattform", "linux-x86_64"), self.deb(), "ist ein Debian-Paket"),
+                (("--plattform", "linux-x86_64-deb"), self.programm, "kein Debian-Paket"),
+                (("--plattform", "linux-x86_64-deb"), self.deb("arm64"), "kein Debian-Paket für"),
+                (("--plattform", "windows-x86_64-deb"), self.deb(), "nur für linux")]:
+            with self.subTest(zusatz=zusatz, datei=datei):
+                r, m = self.rufen(*zusatz, datei=datei)
+                self.assertNotEqual(r.returncode, 0)
+                self.assertIsNone(m)
+                self.assertIn(text, r.stderr)
+                self.assertEqual(len(r.stderr.strip().splitlines()), 1, r.stderr)
+
     def test_schluessel_mit_passwort(self):
         pub, sec = (os.path.join(self.tmp, n) for n in ("p.pub", "p.key"))
         subprocess.run(["minisign", "-G", "-f", "-p", pub, "-s", sec], input="geheim\ngeheim\n",

@@ -4,7 +4,7 @@ a trusted comment that binds the version) and writes latest.json.
 
   tools/release.py --datei build/release/src/orvel-desktop --version 1.0.2 \\
       --schluessel ~/orvel.key --url https://orvel.de/desktop/orvel-desktop-1.0.2 \\
-      [--plattform linux-x86_64] [--pub orvel.pub] [--notes "…"] [--ausgabe DIR]
+      [--plattform linux-x86_64|linux-x86_64-deb|windows-x86_64-nsis|…] [--pub orvel.pub] [--notes "…"] [--ausgabe DIR]
 
 The secret key never belongs in the repository; minisign asks for its
 password on the terminal. The trusted comment always carries
@@ -31,10 +31,14 @@ SEMVER = re.compile(r"(0|[1-9][0-9]*)\.(0|[1-9][0-9]*)\.(0|[1-9][0-9]*)"
                     r"(?:-((?:0|[1-9][0-9]*|[0-9]*[a-zA-Z-][0-9a-zA-Z-]*)"
                     r"(?:\.(?:0|[1-9][0-9]*|[0-9]*[a-zA-Z-][0-9a-zA-Z-]*))*))?"
                     r"(?:\+([0-9a-zA-Z-]+(?:\.[0-9a-zA-Z-]+)*))?", re.ASCII)
-PLATTFORM = re.compile(r"(linux|windows)-(x86|x86_64|arm|aarch64)(-(nsis|msi))?", re.ASCII)
+PLATTFORM = re.compile(r"(linux|windows)-(x86|x86_64|arm|aarch64)(-(nsis|msi|deb))?", re.ASCII)
 
 ELF_MASCHINE = {"x86_64": (2, 62), "aarch64": (2, 183), "x86": (1, 3), "arm": (1, 40)}
 MSI_KOPF = b"\xd0\xcf\x11\xe0\xa1\xb1\x1a\xe1"
+# An ar archive whose first member is debian-binary (GNU ar may end the name
+# with a slash).
+DEB_KOEPFE = (b"!<arch>\ndebian-binary   ", b"!<arch>\ndebian-binary/  ")
+DEB_ARCH = {"x86_64": "amd64", "aarch64": "arm64", "x86": "i386", "arm": "armhf"}
 PE_MASCHINE = {"x86_64": 0x8664, "aarch64": 0xAA64, "x86": 0x14C, "arm": 0x1C4}
 
 
@@ -83,6 +87,18 @@ def art_pruefen(datei, plattform):
     ziel, arch, _, art = PLATTFORM.fullmatch(plattform).groups()
     with open(datei, "rb") as f:
         kopf = f.read(65536)
+    ist_deb = kopf.startswith(DEB_KOEPFE)
+    if art == "deb":
+        if ziel != "linux":
+            raise Fehler("Debian-Pakete gibt es nur für linux")
+        if not ist_deb:
+            raise Fehler(f"{datei} ist kein Debian-Paket")
+        r = subprocess.run(["dpkg-deb", "--field", datei, "Architecture"], capture_output=True, text=True)
+        if r.returncode != 0 or r.stdout.strip() not in (DEB_ARCH[arch], "all"):
+            raise Fehler(f"{datei} ist kein Debian-Paket für {plattform}")
+        return
+    if ist_deb and ziel == "linux":
+        raise Fehler(f"{datei} ist ein Debian-Paket: es gehört unter {plattform}-deb")
     if ziel == "linux":
         if not elf_programm(kopf, arch):
             raise Fehler(f"{datei} ist kein Programm für {plattform}")
@@ -143,7 +159,8 @@ def veroeffentlichen(a):
     if not SEMVER.fullmatch(version):
         raise Fehler(f"keine Semantic-Versioning-Version: {a.version!r}")
     if not PLATTFORM.fullmatch(a.plattform):
-        raise Fehler(f"unbekannte Plattform: {a.plattform!r} (etwa linux-x86_64 oder windows-x86_64-nsis)")
+        raise Fehler(f"unbekannte Plattform: {a.plattform!r} (etwa linux-x86_64, linux-x86_64-deb "
+                     "oder windows-x86_64-nsis)")
     if not a.url.startswith("https://"):
         raise Fehler("die Download-Adresse muss mit https:// beginnen")
     art_pruefen(a.datei, a.plattform)

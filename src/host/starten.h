@@ -25,7 +25,7 @@ std::expected<void, std::string> ausfuehren(std::string_view programm, std::stri
 std::string ausfuehr_fehler(std::intptr_t code);
 
 // The kind of installer that put this copy in place, as the packaging step
-// recorded it in the program file ("nsis", "msi"); none when nothing is
+// recorded it in the program file ("nsis", "msi", "deb"); none when nothing is
 // recorded.
 std::optional<std::string> installer_art();
 

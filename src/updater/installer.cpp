@@ -214,4 +214,12 @@ std::expected<void, std::string> programm_pruefen(std::span<const std::byte> kop
   return std::unexpected(falsch);
 }
 
+std::expected<void, std::string> deb_pruefen(std::span<const std::byte> kopf) {
+  constexpr std::string_view anfang = "!<arch>\ndebian-binary   ";
+  const std::string_view text(reinterpret_cast<const char*>(kopf.data()), kopf.size());
+  if (!text.starts_with(anfang) && !text.starts_with("!<arch>\ndebian-binary/  "))
+    return std::unexpected(std::string("Das Update ist kein Debian-Paket."));
+  return {};
+}
+
 }  // namespace orvel::updater

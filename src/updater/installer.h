@@ -35,6 +35,10 @@ std::expected<Installer, std::string> installer_erkennen(std::span<const std::by
 std::expected<void, std::string> programm_pruefen(std::span<const std::byte> kopf,
                                                   std::string_view arch);
 
+// Whether `kopf` starts a Debian binary package: an ar archive whose first
+// member is debian-binary.
+std::expected<void, std::string> deb_pruefen(std::span<const std::byte> kopf);
+
 // Command-line arguments for the setup program (after its path) and for
 // msiexec (its path first), as the installer contract wants them.
 std::vector<std::string> setup_argumente(std::string_view modus,

@@ -8,6 +8,10 @@
 #include "updater/manifest.h"
 #include "updater/signatur.h"
 
+#ifndef _WIN32
+#include "host/paket.h"
+#endif
+
 namespace orvel::updater {
 namespace {
 
@@ -170,14 +174,16 @@ std::expected<Installation, std::string> Updater::laden_und_installieren(
   // lands in a fresh folder of this user's own.
   std::filesystem::path ablage_ziel = e_.programm;
   std::filesystem::path installer_ordner;
-  if (e_.ziel == "windows") {
+  const bool paket = e_.ziel == "linux" && e_.installer_art == "deb";
+  if (e_.ziel == "windows" || paket) {
     auto ordner = host::privater_temp_ordner(host::pfad_text(e_.programm.stem()) + "-update");
     if (!ordner) {
       if (fertig) fertig();
       return std::unexpected(std::string("failed to create temporary directory"));
     }
     installer_ordner = *ordner;
-    ablage_ziel = installer_ordner / "download";
+    // The package tool takes a file for a package only by its ending.
+    ablage_ziel = installer_ordner / (paket ? "update.deb" : "download");
   }
   auto neu = host::Neudatei::anlegen(ablage_ziel, 0700);
   if (!neu) {
@@ -210,6 +216,21 @@ std::expected<Installation, std::string> Updater::laden_und_installieren(
     if (!release) return std::unexpected(release.error());
     return installer_starten(e_, installer_ordner, *release);
   }
+#ifndef _WIN32
+  // A packaged copy: the system's package tool puts the new version in
+  // place of the program file, which the caller then restarts.
+  if (paket) {
+    if (auto ok = deb_pruefen(std::as_bytes(std::span(kopf))); !ok)
+      return std::unexpected(ok.error());
+    if (auto ok = neu->ersetzen(); !ok) return std::unexpected(ok.error());
+    auto installiert = host::paket_installieren(ablage_ziel);
+    std::error_code ec;
+    std::filesystem::remove_all(installer_ordner, ec);
+    if (!installiert)
+      return std::unexpected("Das Paket ließ sich nicht installieren: " + installiert.error());
+    return Installation{e_.programm, {}};
+  }
+#endif
 
   // The Linux backend can put only a program file in place, and only one
   // that this machine can run.

@@ -29,7 +29,7 @@ struct Einstellungen {
   std::string aktuelle_version;
   std::string ziel = "linux";
   std::string arch = "x86_64";
-  std::optional<std::string> installer_art;  // "nsis", "msi", or none
+  std::optional<std::string> installer_art;  // "nsis", "msi", "deb", or none
   std::vector<std::string> argumente;        // the shell's own, program path first
   std::filesystem::path programm;            // the running program file
   HttpOptionen http;

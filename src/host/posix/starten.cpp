@@ -25,8 +25,13 @@ std::expected<void, std::string> ausfuehren(std::string_view, std::string_view) 
   return std::unexpected(std::string("installers are started only on Windows"));
 }
 
-// A Linux copy is its program file alone.
-std::optional<std::string> installer_art() { return std::nullopt; }
+// A copy built from source is its program file alone; a packaged one names
+// its package kind.
+std::optional<std::string> installer_art() {
+  constexpr std::string_view art = ORVEL_INSTALLER_ART;
+  if (art.empty()) return std::nullopt;
+  return std::string(art);
+}
 
 void prozess_beenden(int code) { ::_exit(code); }
 
