@@ -18,7 +18,7 @@ PAKETE=(
   binutils-mingw-w64-x86-64 libz-mingw-w64-dev wine wine64 nsis wixl msitools
   autoconf automake libtool dpkg-dev
   sway wtype grim libwayland-dev libwayland-bin wayland-protocols
-  debhelper lintian appstream pkexec polkitd fakeroot
+  debhelper lintian appstream pkexec polkitd fakeroot osslsigncode
 )
 
 # npm for the accessibility checker (axe-core); a machine with Node.js from
@@ -55,6 +55,28 @@ demo_konfiguration() {  # <name> [version]
     --pub build/schluessel/demo.pub --aus "build/konfiguration/$1.json" ${2:+--version "$2"}
   echo "$PWD/build/konfiguration/$1.json"
 }
+# A throwaway code-signing certificate and its CA for the Windows demo and
+# tests (never committed; the maker's stay outside the repository).
+codesignatur() {
+  local o=build/schluessel/codesignatur
+  if [[ ! -f $o/kette.pem ]]; then
+    mkdir -p "$o"
+    printf '%s\n' '[req]' 'distinguished_name = dn' 'prompt = no' '[dn]' 'CN = Orvel Test-CA (Wegwerf)' \
+      '[ca]' 'basicConstraints = critical,CA:true' 'keyUsage = critical,keyCertSign,cRLSign' \
+      'subjectKeyIdentifier = hash' '[code]' 'basicConstraints = critical,CA:false' \
+      'keyUsage = critical,digitalSignature' 'extendedKeyUsage = codeSigning' \
+      'subjectKeyIdentifier = hash' 'authorityKeyIdentifier = keyid' > "$o/ca.cnf"
+    openssl req -x509 -new -newkey rsa:3072 -nodes -keyout "$o/ca.key" -out "$o/ca.pem" -days 3650 \
+      -config "$o/ca.cnf" -extensions ca 2>/dev/null
+    openssl req -new -newkey rsa:3072 -nodes -keyout "$o/schluessel.pem" -out "$o/code.csr" \
+      -subj "/CN=Orvel (Test)/O=Orvel" 2>/dev/null
+    openssl x509 -req -in "$o/code.csr" -CA "$o/ca.pem" -CAkey "$o/ca.key" -CAcreateserial \
+      -out "$o/code.pem" -days 3650 -extfile "$o/ca.cnf" -extensions code 2>/dev/null
+    cat "$o/code.pem" "$o/ca.pem" > "$o/kette.pem"
+  fi
+  echo "-DORVEL_SIGNATUR_ZERTIFIKAT=$PWD/$o/kette.pem -DORVEL_SIGNATUR_SCHLUESSEL=$PWD/$o/schluessel.pem" \
+    "-DORVEL_SIGNATUR_CA=$PWD/$o/ca.pem"
+}
 # axe-core, which the tests run on the start page and the update bar.
 axe_core() {
   local datei=build/npm/node_modules/axe-core/axe.min.js
@@ -85,7 +107,7 @@ case "$BAUART" in
   windows) prefix=$(./scripts/windows_bibliotheken.sh | tail -n1)
            cmake -S . -B build/windows -G Ninja -DCMAKE_BUILD_TYPE=Release \
              -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/windows/mingw.cmake" -DORVEL_WIN_PREFIX="$prefix" \
-             -DORVEL_KONFIGURATION="$(demo_konfiguration demo)" \
+             -DORVEL_KONFIGURATION="$(demo_konfiguration demo)" $(codesignatur) \
              -DORVEL_DEMO_SCHLUESSEL="$PWD/build/schluessel/demo.key" \
              -DORVEL_NEUES_SETUP="$PWD/build/windows-neu/orvel-desktop-1.0.2-setup.exe" \
              -DORVEL_NEUES_MSI="$PWD/build/windows-neu/orvel-desktop-1.0.2.msi" ;;
@@ -94,7 +116,7 @@ case "$BAUART" in
   windows-neu) prefix=$(./scripts/windows_bibliotheken.sh | tail -n1)
                cmake -S . -B build/windows-neu -G Ninja -DCMAKE_BUILD_TYPE=Release -DORVEL_TESTS=OFF \
                  -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/windows/mingw.cmake" -DORVEL_WIN_PREFIX="$prefix" \
-                 -DORVEL_KONFIGURATION="$(demo_konfiguration demo-neu 1.0.2)" ;;
+                 -DORVEL_KONFIGURATION="$(demo_konfiguration demo-neu 1.0.2)" $(codesignatur) ;;
   # The Debian packages of the demo shell, 1.0.1 and 1.0.2, built with
   # debhelper: the package tests install the one and update to the other.
   deb) exec ./scripts/deb_bauen.sh "$(demo_konfiguration demo)" build/deb ;;

@@ -18,10 +18,40 @@ foreach(art nsis msi)
 endforeach()
 set(ORVEL_PROGRAMM_RC ${CMAKE_BINARY_DIR}/generated/programm-nsis.rc CACHE INTERNAL "")
 
+# Authenticode: every program, the setup program, its uninstaller and the
+# package carry the maker's signature. Certificate and key are the maker's,
+# kept outside the repository like the update key; without them the files
+# stay unsigned (a developer's build).
+set(ORVEL_SIGNATUR_ZERTIFIKAT "" CACHE FILEPATH "Code-signing certificate with its chain (PEM)")
+set(ORVEL_SIGNATUR_SCHLUESSEL "" CACHE FILEPATH "The code-signing certificate's key (PEM)")
+set(ORVEL_ZEITSTEMPEL "" CACHE STRING "RFC 3161 timestamp server for the signatures, if any")
+set(ORVEL_SIGNIEREN_SH ${PROJECT_SOURCE_DIR}/packaging/windows/signieren.sh CACHE INTERNAL "")
+if(ORVEL_SIGNATUR_ZERTIFIKAT AND ORVEL_SIGNATUR_SCHLUESSEL)
+  find_program(OSSLSIGNCODE osslsigncode REQUIRED)
+  set(ORVEL_SIGNATUR_UMGEBUNG ${CMAKE_COMMAND} -E env
+      ORVEL_SIGNATUR_ZERTIFIKAT=${ORVEL_SIGNATUR_ZERTIFIKAT}
+      ORVEL_SIGNATUR_SCHLUESSEL=${ORVEL_SIGNATUR_SCHLUESSEL}
+      ORVEL_ZEITSTEMPEL=${ORVEL_ZEITSTEMPEL} CACHE INTERNAL "")
+  set(ORVEL_SIGNIEREN ${ORVEL_SIGNATUR_UMGEBUNG} sh ${ORVEL_SIGNIEREN_SH} CACHE INTERNAL "")
+  set(ORVEL_NSIS_SIGNIEREN "-DSIGNIEREN=${ORVEL_SIGNIEREN_SH}" CACHE INTERNAL "")
+else()
+  message(STATUS "Ohne Authenticode-Zertifikat: die Windows-Dateien bleiben unsigniert")
+  set(ORVEL_SIGNATUR_UMGEBUNG "" CACHE INTERNAL "")
+  set(ORVEL_SIGNIEREN "" CACHE INTERNAL "")
+  set(ORVEL_NSIS_SIGNIEREN "" CACHE INTERNAL "")
+endif()
+function(orvel_signiert ziel)
+  if(ORVEL_SIGNIEREN)
+    add_custom_command(TARGET ${ziel} POST_BUILD COMMAND ${ORVEL_SIGNIEREN} $<TARGET_FILE:${ziel}>
+                       VERBATIM)
+  endif()
+endfunction()
+
 add_executable(orvel_desktop WIN32 main_win.cpp ${ORVEL_PROGRAMM_RC})
 set_target_properties(orvel_desktop PROPERTIES OUTPUT_NAME "${ORVEL_PAKET_NAME}")
 target_link_options(orvel_desktop PRIVATE -municode)
 target_link_libraries(orvel_desktop PRIVATE orvel_shell orvel_host_win)
+orvel_signiert(orvel_desktop)
 
 # The same program for the Windows Installer package, under the same name in
 # a folder of its own.
@@ -30,6 +60,10 @@ set_target_properties(orvel_desktop_msi PROPERTIES OUTPUT_NAME "${ORVEL_PAKET_NA
                       RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/msi)
 target_link_options(orvel_desktop_msi PRIVATE -municode)
 target_link_libraries(orvel_desktop_msi PRIVATE orvel_shell orvel_host_win)
+orvel_signiert(orvel_desktop_msi)
+
+# What both installers say on a machine without the WebView2 Runtime.
+set(ORVEL_WEBVIEW2_FEHLT "${ORVEL_PRODUKT_NAME} braucht die Microsoft Edge WebView2 Runtime, die auf diesem Computer fehlt. Sie ist kostenlos bei Microsoft erhältlich: https://developer.microsoft.com/microsoft-edge/webview2/ (Evergreen Bootstrapper). Bitte installieren Sie sie und starten Sie danach die Installation erneut." CACHE INTERNAL "")
 
 # The setup program (NSIS), with WebView2Loader.dll beside the program.
 # orvel_setup(<target> <program target> <output>) also serves the tests,
@@ -39,11 +73,12 @@ set(ORVEL_WEBVIEW2_LOADER "${ORVEL_WIN_PREFIX}/bin/WebView2Loader.dll" CACHE INT
 function(orvel_setup ziel programm ausgabe)
   add_custom_command(
     OUTPUT ${ausgabe}
-    COMMAND ${MAKENSIS} -V2 -NOCD
+    COMMAND ${ORVEL_SIGNATUR_UMGEBUNG} ${MAKENSIS} -V2 -NOCD ${ORVEL_NSIS_SIGNIEREN}
             "-DPRODUKT=${ORVEL_PRODUKT_NAME}" "-DVERSION=${ORVEL_VERSION}"
             "-DVERSION4=${ORVEL_VERSION_PUNKT}" "-DKENNUNG=${ORVEL_KENNUNG}" "-DFIRMA=${ORVEL_FIRMA}"
             "-DPROGRAMM_NAME=${ORVEL_PAKET_NAME}.exe" "-DPROGRAMM=$<TARGET_FILE:${programm}>"
             "-DLOADER=${ORVEL_WEBVIEW2_LOADER}" "-DICON=${ORVEL_ICON}" "-DAUSGABE=${ausgabe}"
+            "-DWEBVIEW2_FEHLT=${ORVEL_WEBVIEW2_FEHLT}"
             ${PROJECT_SOURCE_DIR}/packaging/windows/setup.nsi
     DEPENDS ${programm} ${PROJECT_SOURCE_DIR}/packaging/windows/setup.nsi
     VERBATIM)
@@ -68,14 +103,27 @@ function(orvel_msi ziel programm ausgabe)
   # not write: added to the finished package.
   configure_file(${PROJECT_SOURCE_DIR}/packaging/windows/verknuepfung.idt.in
                  ${ordner}/MsiShortcutProperty.idt @ONLY)
+  # Refused on a machine without the WebView2 Runtime: a launch condition,
+  # which wixl does not write either. The import replaces the table, so it
+  # carries wixl's downgrade row as well (the text of paket.wxs.in's).
+  configure_file(${PROJECT_SOURCE_DIR}/packaging/windows/startbedingung.idt.in
+                 ${ordner}/LaunchCondition.idt @ONLY)
+  # Signed last: msibuild's change would break the signature.
+  set(signieren)
+  if(ORVEL_SIGNIEREN)
+    set(signieren COMMAND ${ORVEL_SIGNIEREN} ${ausgabe})
+  endif()
   add_custom_command(
     OUTPUT ${ausgabe}
     COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:${programm}> ${ordner}/${ORVEL_PAKET_NAME}.exe
     COMMAND ${CMAKE_COMMAND} -E copy ${ORVEL_WEBVIEW2_LOADER} ${ordner}/WebView2Loader.dll
     COMMAND ${WIXL} -a x64 -o ${ausgabe} paket.wxs
     COMMAND ${MSIBUILD} ${ausgabe} -i MsiShortcutProperty.idt
+    COMMAND ${MSIBUILD} ${ausgabe} -i LaunchCondition.idt
+    ${signieren}
     WORKING_DIRECTORY ${ordner}
     DEPENDS ${programm} ${ordner}/paket.wxs ${ordner}/MsiShortcutProperty.idt
+            ${ordner}/LaunchCondition.idt
     VERBATIM)
   add_custom_target(${ziel} ALL DEPENDS ${ausgabe})
 endfunction()

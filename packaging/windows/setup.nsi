@@ -3,14 +3,21 @@
 ; /D definitions from the build:
 ;   PRODUKT, VERSION, VERSION4, KENNUNG, FIRMA, PROGRAMM_NAME (file name of
 ;   the program), PROGRAMM (its path), LOADER (path of WebView2Loader.dll),
-;   AUSGABE (the setup program to write)
+;   AUSGABE (the setup program to write), WEBVIEW2_FEHLT (what it says
+;   without the WebView2 Runtime), SIGNIEREN (optional, see below)
 ; Switches, besides NSIS's own /S (silent):
 ;   /P        passive: progress only, no questions
 ;   /UPDATE   an update over an existing install
 ;   /R        start the program when done
 ;   /ARGS …   everything after it is the command line for that start
+; SIGNIEREN, when given, is the script that signs a file in place: makensis
+; runs it on the uninstaller before packing it, and on the finished setup.
 Unicode true
 Target amd64-unicode
+!ifdef SIGNIEREN
+  !uninstfinalize 'sh "${SIGNIEREN}" "%1"'
+  !finalize 'sh "${SIGNIEREN}" "%1"'
+!endif
 ManifestDPIAware true
 RequestExecutionLevel user
 SetCompressor /SOLID lzma
@@ -95,6 +102,7 @@ Function .onInit
   !insertmacro Schalter $R1 "/P" $Passiv
   !insertmacro Schalter $R1 "/UPDATE" $Update
   !insertmacro Schalter $R1 "/R" $Neustart
+  Call WebView2Pruefen
 FunctionEnd
 
 Function NurMitFragen
@@ -104,22 +112,41 @@ Function NurMitFragen
   ${EndIf}
 FunctionEnd
 
+; Refused before anything is written on a machine without the Evergreen
+; WebView2 Runtime: the program could not show a page. With questions the
+; message box says so; a silent run (/S, and the updater's) ends with exit
+; code 3 and the same sentence on standard error.
+!define WEBVIEW2_FEHLT_CODE 3
 Function WebView2Pruefen
   ReadRegStr $0 HKLM "SOFTWARE\WOW6432Node\${WEBVIEW2_CLIENT}" "pv"
+  ${If} $0 == ""
+  ${OrIf} $0 == "0.0.0.0"
+    ReadRegStr $0 HKLM "SOFTWARE\${WEBVIEW2_CLIENT}" "pv"
+  ${EndIf}
   ${If} $0 == ""
   ${OrIf} $0 == "0.0.0.0"
     ReadRegStr $0 HKCU "Software\${WEBVIEW2_CLIENT}" "pv"
   ${EndIf}
   ${If} $0 == ""
   ${OrIf} $0 == "0.0.0.0"
-    DetailPrint "Die Microsoft Edge WebView2 Runtime fehlt; sie ist kostenlos bei Microsoft erhältlich."
-    ; A passive or update run asks nothing: the program says it again at
-    ; its start.
-    ${If} $Passiv == 1
-    ${OrIf} $Update == 1
-      Return
+    ${If} ${Silent}
+      ; The sentence as UTF-8 to the standard error the caller gave.
+      StrCpy $R0 "${WEBVIEW2_FEHLT}$\r$\n"
+      System::Call 'kernel32::GetStdHandle(i -12) p .r1'
+      System::Call 'kernel32::WideCharToMultiByte(i 65001, i 0, w R0, i -1, p 0, i 0, p 0, p 0) i .r2'
+      ${If} $2 > 1
+        System::Alloc $2
+        Pop $3
+        System::Call 'kernel32::WideCharToMultiByte(i 65001, i 0, w R0, i -1, p r3, i r2, p 0, p 0)'
+        IntOp $2 $2 - 1
+        System::Call 'kernel32::WriteFile(p r1, p r3, i r2, *i .r4, p 0)'
+        System::Free $3
+      ${EndIf}
+    ${Else}
+      MessageBox MB_OK|MB_ICONEXCLAMATION "${WEBVIEW2_FEHLT}"
     ${EndIf}
-    MessageBox MB_OK|MB_ICONEXCLAMATION "${PRODUKT} braucht die Microsoft Edge WebView2 Runtime, die auf diesem Computer fehlt.$\r$\n$\r$\nSie ist kostenlos bei Microsoft erhältlich: https://developer.microsoft.com/microsoft-edge/webview2/ (Evergreen Bootstrapper). Installieren Sie sie bitte, danach startet ${PRODUKT}." /SD IDOK
+    SetErrorLevel ${WEBVIEW2_FEHLT_CODE}
+    Quit
   ${EndIf}
 FunctionEnd
 
@@ -210,8 +237,6 @@ Section "${PRODUKT}" Hauptteil
   WriteRegDWORD HKCU "${UNINSTALL_KEY}" "NoRepair" 1
   ${GetSize} "$INSTDIR" "/S=0K" $0 $1 $2
   WriteRegDWORD HKCU "${UNINSTALL_KEY}" "EstimatedSize" $0
-
-  Call WebView2Pruefen
 
   ${If} $Passiv == 1
     SetAutoClose true

@@ -14,7 +14,7 @@ import time
 import unittest
 from pathlib import Path
 
-from wine import nutzer_ordner, release_server, wine_pfad, wineserver_neu
+from wine import laufzeit, nutzer_ordner, release_server, signiert, wine_pfad, wineserver_neu
 
 WURZEL = Path(__file__).resolve().parents[2]
 PROBE = os.environ["ORVEL_PROBE"]
@@ -67,6 +67,7 @@ class Paket(unittest.TestCase):
         self.tmp = Path(tempfile.mkdtemp(prefix="orvel-win-msi-"))
         self.addCleanup(self.alles_entfernen)
         self.alles_entfernen()
+        laufzeit(self)
 
     def alles_entfernen(self):
         for schluessel, _ in eintraege():
@@ -92,6 +93,36 @@ class Paket(unittest.TestCase):
         self.assertFalse(VERKNUEPFUNG.exists())
         self.assertEqual(eintraege(), [])
         self.assertIn("acme", FIRMA.read_text())
+
+    def test_ohne_webview2_runtime_installiert_es_nichts(self):
+        # wine's msiexec keeps the message to itself under /qn: the table
+        # holds it, and the package fails (1603, 67 as wine's exit status).
+        tabelle = subprocess.run(["msiinfo", "export", PAKET, "LaunchCondition"],
+                                 capture_output=True, text=True, check=True).stdout
+        self.assertIn("\tOrvel Dashboard braucht die Microsoft Edge WebView2 Runtime, die auf diesem "
+                      "Computer fehlt. Sie ist kostenlos bei Microsoft erhältlich: "
+                      "https://developer.microsoft.com/microsoft-edge/webview2/", tabelle)
+        self.assertIn("NOT WIX_DOWNGRADE_DETECTED\t", tabelle)
+        for pv in (None, "0.0.0.0"):
+            with self.subTest(pv=pv):
+                laufzeit(self, pv)
+                self.assertEqual(msiexec("/i", wine_pfad(PAKET), "/qn") % 256, 1603 % 256)
+                self.assertFalse(PROGRAMM.exists())
+                self.assertEqual(eintraege(), [])
+        laufzeit(self)
+        self.assertEqual(msiexec("/i", wine_pfad(PAKET), "/qn"), 0)
+        self.assertTrue(PROGRAMM.exists())
+
+    @unittest.skipUnless(os.environ.get("ORVEL_SIGNATUR_CA"), "ohne Code-Signatur gebaut")
+    def test_paket_und_programm_sind_signiert(self):
+        self.assertTrue(signiert(PAKET)[0], signiert(PAKET)[1])
+        kaputt = self.tmp / "kaputt.msi"
+        daten = bytearray(Path(PAKET).read_bytes())
+        daten[len(daten) // 2] ^= 1
+        kaputt.write_bytes(daten)
+        self.assertFalse(signiert(kaputt)[0])
+        self.assertEqual(msiexec("/i", wine_pfad(PAKET), "/qn"), 0)
+        self.assertTrue(signiert(PROGRAMM)[0], signiert(PROGRAMM)[1])
 
     def test_verknuepfung_traegt_die_kennung_des_programms(self):
         # The shortcut's AppUserModelID is the one the program sets on
@@ -158,6 +189,8 @@ class Paket(unittest.TestCase):
         while [v for _, v in eintraege()] != ["1.0.2"]:
             self.assertLess(time.time(), ende, eintraege())
             time.sleep(1)
+        if os.environ.get("ORVEL_SIGNATUR_CA"):
+            self.assertTrue(signiert(PROGRAMM)[0], "1.0.2 unsigniert installiert")
 
     def test_startet_das_neue_programm_mit_seinen_argumenten(self):
         # wine's msiexec drops every quote in a property's value, doubled or

@@ -10,7 +10,7 @@ import time
 import unittest
 from pathlib import Path
 
-from wine import nutzer_ordner, wine_pfad, wineserver_neu
+from wine import laufzeit, nutzer_ordner, signiert, wine_pfad, wineserver_neu
 
 SETUP = os.environ["ORVEL_SETUP"]
 PROBE = os.environ["ORVEL_PROBE"]
@@ -53,6 +53,7 @@ class Setup(unittest.TestCase):
         self.tmp = Path(tempfile.mkdtemp(prefix="orvel-setup-"))
         self.addCleanup(shutil.rmtree, self.tmp, True)
         self.addCleanup(self.entfernen)
+        laufzeit(self)
 
     def entfernen(self):
         wine("reg", "delete", SCHLUESSEL, "/f")
@@ -77,6 +78,38 @@ class Setup(unittest.TestCase):
         warten(lambda: eintrag("DisplayName") is None, "Eintrag bleibt")
         self.assertFalse(VERKNUEPFUNG.exists())
         self.assertTrue(FIRMA.is_file(), "die Daten des Nutzers bleiben")
+
+    def test_ohne_webview2_runtime_installiert_es_nichts(self):
+        for pv in (None, "0.0.0.0"):
+            with self.subTest(pv=pv):
+                laufzeit(self, pv)
+                p = wine(SETUP, "/S")
+                self.assertEqual(p.returncode, 3)
+                meldung = [z for z in p.stderr.decode("utf-8", "replace").splitlines()
+                           if "WebView2" in z]
+                self.assertEqual(meldung, ["Orvel Dashboard braucht die Microsoft Edge WebView2 Runtime, "
+                                           "die auf diesem Computer fehlt. Sie ist kostenlos bei Microsoft "
+                                           "erhältlich: https://developer.microsoft.com/microsoft-edge/"
+                                           "webview2/ (Evergreen Bootstrapper). Bitte installieren Sie sie "
+                                           "und starten Sie danach die Installation erneut."])
+                self.assertFalse(ORDNER.exists())
+                self.assertIsNone(eintrag("DisplayName"))
+        # The update path's passive run is refused the same way.
+        self.assertEqual(wine(SETUP, "/P", "/UPDATE", "/S").returncode, 3)
+
+    @unittest.skipUnless(os.environ.get("ORVEL_SIGNATUR_CA"), "ohne Code-Signatur gebaut")
+    def test_setup_programm_deinstallation_und_programm_sind_signiert(self):
+        self.assertEqual(wine(SETUP, "/S").returncode, 0)
+        for datei in (Path(SETUP), ORDNER / "orvel-desktop.exe", ORDNER / "uninstall.exe"):
+            with self.subTest(datei=datei.name):
+                ok, text = signiert(datei)
+                self.assertTrue(ok, text)
+                # One byte changed anywhere, and the signature no longer holds.
+                kaputt = self.tmp / ("kaputt-" + datei.name)
+                daten = bytearray(datei.read_bytes())
+                daten[len(daten) // 2] ^= 1
+                kaputt.write_bytes(daten)
+                self.assertFalse(signiert(kaputt)[0])
 
     def test_update_startet_das_programm_mit_genau_den_argumenten(self):
         self.assertEqual(wine(SETUP, "/S").returncode, 0)

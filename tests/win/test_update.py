@@ -19,7 +19,7 @@ import unittest
 import zipfile
 from pathlib import Path
 
-from wine import nutzer_ordner, release_server, wine_pfad, wineserver_neu
+from wine import laufzeit, nutzer_ordner, release_server, signiert, wine_pfad, wineserver_neu
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[1]))
 from aufnahme_proxy import Proxy  # noqa: E402
@@ -65,6 +65,7 @@ class Update(unittest.TestCase):
     def setUp(self):
         self.tmp = Path(tempfile.mkdtemp(prefix="orvel-win-update-"))
         self.addCleanup(shutil.rmtree, self.tmp, True)
+        laufzeit(self)
         self.releases = self.tmp / "releases"
         self.releases.mkdir()
         self.protokoll = self.tmp / "protokoll.jsonl"
@@ -255,6 +256,10 @@ class Update(unittest.TestCase):
         while version() != [1, 0, 2, 0]:
             self.assertLess(time.time(), ende, "1.0.2 nicht installiert")
             time.sleep(1)
+        if os.environ.get("ORVEL_SIGNATUR_CA"):
+            for datei in ("orvel-desktop.exe", "uninstall.exe"):
+                ok, text = signiert(programm.parent / datei)
+                self.assertTrue(ok, f"{datei}: {text}")
 
 
 if __name__ == "__main__":

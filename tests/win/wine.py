@@ -39,3 +39,27 @@ def release_server(test, releases):
         test.assertLess(time.time(), ende, "Demo-Server startet nicht")
         time.sleep(0.1)
     return int(bereit.read_text())
+
+
+LAUFZEIT = r"HKCU\Software\Microsoft\EdgeUpdate\Clients\{F3017226-FE2A-4295-8BDF-00C3A9A7E4C5}"
+
+
+def laufzeit(test, version="131.0.2903.40"):
+    """The WebView2 Runtime as its per-user install registers itself (its
+    version as "pv"), for `test`; None removes it. The installers refuse a
+    machine without it."""
+    if version is None:
+        subprocess.run(["wine", "reg", "delete", LAUFZEIT, "/f"], capture_output=True, timeout=60)
+        return
+    subprocess.run(["wine", "reg", "add", LAUFZEIT, "/v", "pv", "/t", "REG_SZ", "/d", version, "/f"],
+                   capture_output=True, timeout=60, check=True)
+    test.addCleanup(subprocess.run, ["wine", "reg", "delete", LAUFZEIT, "/f"], capture_output=True,
+                    timeout=60)
+
+
+def signiert(pfad):
+    """Whether `pfad` carries an Authenticode signature that holds against
+    the build's code-signing CA (ORVEL_SIGNATUR_CA); the verifier's words."""
+    r = subprocess.run(["osslsigncode", "verify", "-CAfile", os.environ["ORVEL_SIGNATUR_CA"], "-in",
+                        str(pfad)], capture_output=True, text=True, timeout=60)
+    return r.returncode == 0 and "Succeeded" in r.stdout, r.stdout[-1500:] + r.stderr[-500:]
