@@ -117,12 +117,13 @@ function(orvel_msi ziel programm ausgabe)
     OUTPUT ${ausgabe}
     COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:${programm}> ${ordner}/${ORVEL_PAKET_NAME}.exe
     COMMAND ${CMAKE_COMMAND} -E copy ${ORVEL_WEBVIEW2_LOADER} ${ordner}/WebView2Loader.dll
+    COMMAND ${CMAKE_COMMAND} -E copy ${ORVEL_ICON} ${ordner}/programm.ico
     COMMAND ${WIXL} -a x64 -o ${ausgabe} paket.wxs
     COMMAND ${MSIBUILD} ${ausgabe} -i MsiShortcutProperty.idt
     COMMAND ${MSIBUILD} ${ausgabe} -i LaunchCondition.idt
     ${signieren}
     WORKING_DIRECTORY ${ordner}
-    DEPENDS ${programm} ${ordner}/paket.wxs ${ordner}/MsiShortcutProperty.idt
+    DEPENDS ${programm} ${ordner}/paket.wxs ${ordner}/MsiShortcutProperty.idt ${ORVEL_ICON}
             ${ordner}/LaunchCondition.idt
     VERBATIM)
   add_custom_target(${ziel} ALL DEPENDS ${ausgabe})

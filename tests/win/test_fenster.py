@@ -130,6 +130,32 @@ class Fenster(unittest.TestCase):
             "seite fertig orvel://localhost/index.html",
             f"navigation {DASHBOARD}", f"seite start {DASHBOARD}", f"seite fertig {DASHBOARD}"])
 
+    def test_eigene_symbole_und_grundfarbe_vor_der_ersten_seite(self):
+        m = self.starten()
+        m.bereit()
+        zustand = m.zustand()
+        # The icon file's own images: one per size the system asks for.
+        self.assertEqual(zustand["symbol_bilder"], [16, 24, 32, 48, 64, 256])
+        self.assertEqual((zustand["symbol_klein"], zustand["symbol_gross"]), ([16, 16], [32, 32]))
+        # The start page's background (light here), in the window class and
+        # in the engine, before the first page was asked for.
+        self.assertEqual(zustand["klassen_grund"], [0xfb, 0xf7, 0xf0])
+        rufe = [z.get("ruf") for z in m.seit(0) if z.get("ruf")]
+        self.assertEqual(m.rufe("put_DefaultBackgroundColor")[0]["farbe"], [255, 0xfb, 0xf7, 0xf0])
+        self.assertLess(rufe.index("put_DefaultBackgroundColor"), rufe.index("Navigate"))
+        m.beenden()
+
+        # Apps dark in the system's settings: the start page is dark too.
+        design = r"HKCU\Software\Microsoft\Windows\CurrentVersion\Themes\Personalize"
+        subprocess.run(["wine", "reg", "add", design, "/v", "AppsUseLightTheme", "/t", "REG_DWORD",
+                        "/d", "0", "/f"], capture_output=True, check=True)
+        self.addCleanup(subprocess.run, ["wine", "reg", "delete", design, "/v", "AppsUseLightTheme",
+                                         "/f"], capture_output=True)
+        m = self.starten()
+        m.bereit()
+        self.assertEqual(m.zustand()["klassen_grund"], [0x14, 0x16, 0x15])
+        self.assertEqual(m.rufe("put_DefaultBackgroundColor")[0]["farbe"], [255, 0x14, 0x16, 0x15])
+
     def test_schliessen_waehrend_des_starts_ist_ein_gewoehnliches_ende(self):
         m = self.starten({"steuerung_ms": 3000})
         m.warten(lambda z: z.get("ruf") == "CreateCoreWebView2Controller")

@@ -111,6 +111,7 @@ LRESULT CALLBACK fensterprozedur(HWND hwnd, UINT nachricht, WPARAM w, LPARAM l) 
       const auto* r = reinterpret_cast<const RECT*>(l);
       SetWindowPos(hwnd, nullptr, r->left, r->top, r->right - r->left, r->bottom - r->top,
                    SWP_NOZORDER | SWP_NOACTIVATE);
+      symbole_setzen(hwnd);
       return 0;
     }
     case WM_ACTIVATE: {
@@ -334,6 +335,7 @@ HRESULT Fenster::Innen::steuerung_fertig(HRESULT hr, ICoreWebView2Controller* ne
   }
   lief_schon = true;
   erneut_versucht = false;
+  grundfarbe_setzen();
   if (IsIconic(hwnd)) steuerung->put_IsVisible(FALSE);
   groesse_anpassen();
   Com<ICoreWebView2Settings> einstellungen;
@@ -557,10 +559,10 @@ std::expected<std::unique_ptr<Fenster>, std::string> Fenster::bauen(
   klasse.cbSize = sizeof klasse;
   klasse.lpfnWndProc = fensterprozedur;
   klasse.hInstance = modul;
-  klasse.hIcon = LoadIconW(modul, MAKEINTRESOURCEW(32512));
-  klasse.hIconSm = klasse.hIcon;
+  klasse.hIcon = programm_symbol(false, GetDpiForSystem());
+  klasse.hIconSm = programm_symbol(true, GetDpiForSystem());
   klasse.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));
-  klasse.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
+  klasse.hbrBackground = grund_pinsel();
   klasse.lpszClassName = fensterklasse;
   RegisterClassExW(&klasse);
 
@@ -568,6 +570,7 @@ std::expected<std::unique_ptr<Fenster>, std::string> Fenster::bauen(
                                 WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, CW_USEDEFAULT, CW_USEDEFAULT,
                                 CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, modul, innen.get());
   if (!innen->hwnd) return std::unexpected(systemfehler(static_cast<int>(GetLastError())));
+  symbole_setzen(innen->hwnd);
   // The inner size in logical pixels at the DPI of the monitor it opened on.
   const UINT dpi = GetDpiForWindow(innen->hwnd);
   RECT r{0, 0, MulDiv(plan.breite, static_cast<int>(dpi), 96),

@@ -126,7 +126,17 @@ struct Fenster::Innen {
   void vollbild_anmelden();
   void vollbild_tun(VollbildTat tat);
   void vollbild_anwenden();
+  // The start page's background in the engine before any page (grundfarbe.cpp).
+  void grundfarbe_setzen();
 };
+
+// The brush of the window class: the start page's background, painted
+// before the engine's first frame (grundfarbe.cpp).
+HBRUSH grund_pinsel();
+// The program's icon at the sizes the window's DPI asks for, title bar and
+// Alt+Tab (symbole.cpp); `klein` for the class's small icon.
+HICON programm_symbol(bool klein, UINT dpi);
+void symbole_setzen(HWND fenster);
 
 // "0x80070002" for an HRESULT.
 std::string hresult_text(HRESULT hr);

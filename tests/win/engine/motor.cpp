@@ -83,6 +83,8 @@ struct Steuerung : Quelle {
   // The zoom shown, and the one the host put last: a user's own zoom lasts
   // until the next navigation, the host's stays (and Ctrl+0 returns to it).
   double faktor = 1.0, host_faktor = 1.0;
+  // What it paints where no page is: white until the host says otherwise.
+  COREWEBVIEW2_COLOR grund{255, 255, 255, 255};
   ~Steuerung();
 };
 
@@ -506,7 +508,28 @@ Steuerung* steuerung_bauen(std::shared_ptr<Browser> browser, Kopf* umgebung, HWN
 #undef EREIGNIS
     return t;
   }();
-  auto* st = neu<Steuerung>(&tisch, {&IID_ICoreWebView2Controller});
+  // ICoreWebView2Controller2: the same table, and the background colour.
+  static const auto tisch2 = [] {
+    using S2 = ICoreWebView2Controller2;
+    ICoreWebView2Controller2Vtbl t2;
+    static_assert(sizeof t2 > sizeof tisch);
+    t2 = leerer_tisch<ICoreWebView2Controller2Vtbl>();
+    std::memcpy(&t2, &tisch, sizeof tisch);
+    t2.get_DefaultBackgroundColor = [](S2* s, COREWEBVIEW2_COLOR* aus) {
+      *aus = von<Steuerung>(s)->grund;
+      return S_OK;
+    };
+    t2.put_DefaultBackgroundColor = [](S2* s, COREWEBVIEW2_COLOR farbe) {
+      // Only opaque colours, as the engine's own documentation says.
+      if (farbe.A != 0 && farbe.A != 255) return E_INVALIDARG;
+      von<Steuerung>(s)->grund = farbe;
+      melden(
+          {{"ruf", "put_DefaultBackgroundColor"}, {"farbe", {farbe.A, farbe.R, farbe.G, farbe.B}}});
+      return S_OK;
+    };
+    return t2;
+  }();
+  auto* st = neu<Steuerung>(&tisch2, {&IID_ICoreWebView2Controller, &IID_ICoreWebView2Controller2});
   st->browser = browser;
   st->eltern = eltern;
   st->ansicht = ansicht_bauen(std::move(browser), umgebung);
@@ -647,6 +670,32 @@ BOOL CALLBACK knopf_suchen(HWND kind, LPARAM l) {
   return TRUE;
 }
 
+// An icon's size in pixels, or null.
+json symbol_groesse(HICON symbol) {
+  ICONINFO info{};
+  if (!symbol || !GetIconInfo(symbol, &info)) return nullptr;
+  BITMAP b{};
+  GetObjectW(info.hbmColor ? info.hbmColor : info.hbmMask, sizeof b, &b);
+  const int hoehe = info.hbmColor ? b.bmHeight : b.bmHeight / 2;
+  if (info.hbmColor) DeleteObject(info.hbmColor);
+  if (info.hbmMask) DeleteObject(info.hbmMask);
+  return {b.bmWidth, hoehe};
+}
+
+// The sizes the program's icon group 32512 holds (GRPICONDIR entries).
+json symbol_bilder() {
+  const HMODULE modul = GetModuleHandleW(nullptr);
+  const HRSRC r = FindResourceW(modul, MAKEINTRESOURCEW(32512), MAKEINTRESOURCEW(14));
+  const HGLOBAL g = r ? LoadResource(modul, r) : nullptr;
+  const auto* d = g ? static_cast<const BYTE*>(LockResource(g)) : nullptr;
+  json bilder = json::array();
+  if (!d || SizeofResource(modul, r) < 6) return bilder;
+  const WORD anzahl = static_cast<WORD>(d[4] | d[5] << 8);
+  for (WORD i = 0; i < anzahl && 6u + 14u * (i + 1u) <= SizeofResource(modul, r); ++i)
+    bilder.push_back(d[6 + 14 * i] ? d[6 + 14 * i] : 256);
+  return bilder;
+}
+
 json fenster_zustand() {
   json z = {{"fenster", IsWindow(hauptfenster) != FALSE}};
   if (!IsWindow(hauptfenster)) return z;
@@ -666,6 +715,17 @@ json fenster_zustand() {
   const RECT& m = monitor.rcMonitor;
   z["monitor"] = {m.left, m.top, m.right, m.bottom};
   z["rahmen"] = (GetWindowLongPtrW(hauptfenster, GWL_STYLE) & WS_CAPTION) == WS_CAPTION;
+  z["symbol_klein"] = symbol_groesse(
+      reinterpret_cast<HICON>(SendMessageW(hauptfenster, WM_GETICON, ICON_SMALL, 0)));
+  z["symbol_gross"] =
+      symbol_groesse(reinterpret_cast<HICON>(SendMessageW(hauptfenster, WM_GETICON, ICON_BIG, 0)));
+  z["symbol_bilder"] = symbol_bilder();
+  LOGBRUSH pinsel{};
+  if (GetObjectW(reinterpret_cast<HBRUSH>(GetClassLongPtrW(hauptfenster, GCLP_HBRBACKGROUND)),
+                 sizeof pinsel, &pinsel) == sizeof pinsel &&
+      pinsel.lbStyle == BS_SOLID)
+    z["klassen_grund"] = {GetRValue(pinsel.lbColor), GetGValue(pinsel.lbColor),
+                          GetBValue(pinsel.lbColor)};
   if (aktuell) {
     z["zoom"] = aktuell->faktor;
     z["seite_vollbild"] = aktuell->ansicht && aktuell->ansicht->vollbild;
