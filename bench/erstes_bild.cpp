@@ -2,7 +2,8 @@
 // pixels of a window (by its title) every 2 ms, without spinning, and
 // prints the monotonic clock's seconds when all of them have their colour.
 //   erstes-bild <title> <x> <y> <rrggbb> [<x> <y> <rrggbb> …]
-// Coordinates are inside the window's client area. Exit 1 after 60 s.
+// Coordinates are inside the window's client area, read off the screen.
+// Exit 1 after 60 s.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -29,10 +30,13 @@ double jetzt() {
 // The window with this title under `w`, searched a few levels deep (the
 // window manager's frames lie between the root and the client).
 Window suchen(Display* d, Window w, const char* titel, int tiefe) {
-  char* name = nullptr;
-  if (XFetchName(d, w, &name) && name) {
-    const bool gleich = std::strcmp(name, titel) == 0;
-    XFree(name);
+  // The title's bytes whatever its type: a browser sets WM_NAME as
+  // UTF8_STRING, which XFetchName does not return.
+  XTextProperty name{};
+  if (XGetWMName(d, w, &name) && name.value) {
+    const bool gleich =
+        name.format == 8 && std::string(reinterpret_cast<char*>(name.value), name.nitems) == titel;
+    XFree(name.value);
     XWindowAttributes a;
     if (gleich && XGetWindowAttributes(d, w, &a) && a.map_state == IsViewable) return w;
   }
@@ -78,9 +82,16 @@ int main(int argc, char** argv) {
   while (jetzt() < ende) {
     if (!fenster) fenster = suchen(d, DefaultRootWindow(d), argv[1], 4);
     bool alle = fenster != 0;
+    // Read off the screen (the root window), not the window: a browser that
+    // paints into a child window of another depth leaves the window's own
+    // pixels undefined.
+    int wx = 0, wy = 0;
+    Window kind = 0;
+    const Window wurzel = DefaultRootWindow(d);
+    alle = alle && XTranslateCoordinates(d, fenster, wurzel, 0, 0, &wx, &wy, &kind);
     for (const Punkt& p : punkte) {
       if (!alle) break;
-      XImage* bild = XGetImage(d, fenster, p.x, p.y, 1, 1, AllPlanes, ZPixmap);
+      XImage* bild = XGetImage(d, wurzel, wx + p.x, wy + p.y, 1, 1, AllPlanes, ZPixmap);
       alle = bild && nahe(XGetPixel(bild, 0, 0) & 0xffffff, p.rgb);
       if (bild) XDestroyImage(bild);
     }
