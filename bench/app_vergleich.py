@@ -28,7 +28,7 @@ import sys
 import threading
 import time
 
-from start import baum, beenden, demo_server, firma, gleiche_malweise, umgebung, ZERTIFIKAT
+from start import ZERTIFIKAT, baum, beenden, demo_server, firma, gleiche_malweise, kib_feld, umgebung
 
 RUNDEN = 12
 FIRMA = "https://acme.dashboard.localhost/"
@@ -69,14 +69,7 @@ def dashboard_anfrage(log, seit):
 
 
 def pss(pid):
-    try:
-        with open(f"/proc/{pid}/smaps_rollup") as f:
-            for z in f:
-                if z.startswith("Pss:"):
-                    return int(z.split()[1]) * 1024
-    except OSError:
-        pass
-    return 0
+    return kib_feld(pid, "smaps_rollup", "Pss")
 
 
 def name(pid):

@@ -68,15 +68,20 @@ def baum(pid):
     return alle
 
 
-def rss(pid):
+def kib_feld(pid, datei, feld):
+    """A "Feld: <n> kB" line of /proc/<pid>/<datei> in bytes; 0 when gone."""
     try:
-        with open(f"/proc/{pid}/status") as f:
+        with open(f"/proc/{pid}/{datei}") as f:
             for z in f:
-                if z.startswith("VmRSS:"):
+                if z.startswith(feld + ":"):
                     return int(z.split()[1]) * 1024
     except OSError:
         pass
     return 0
+
+
+def rss(pid):
+    return kib_feld(pid, "status", "VmRSS")
 
 
 def lauf(befehl, env, marke, poller, speicher=()):
