@@ -1,13 +1,13 @@
 #!/usr/bin/env python3
 """The daily start against what a user would pick instead: Chromium's app
 window on the same dashboard, through the same proxy, and the bare WebKitGTK
-window (painting as the shell does, like for like), interleaved.
+window (drawing as the shell does, like for like), interleaved.
 
   bench/einrichten.sh      # Chromium from Debian, for this bench only
   xvfb-run -a -s "-screen 0 1600x1000x24" bench/app_vergleich.py \\
       build/demo/src/orvel-desktop build/demo/bench/nacktes-fenster build/demo/bench/erstes-bild [rounds]
 
-Each side gets a HOME warmed by one start of its own; every round starts
+Each side gets a HOME warmed by two starts of its own; every round starts
 each side from a fresh copy of it, the company remembered, the order
 rotating. Per round and side: start to the dashboard painted (read off the
 X server by erstes-bild), start to the dashboard's request reaching the
@@ -166,12 +166,15 @@ def main():
             return chromium_befehl(heim, port) if seite == "chromium" else seiten[seite]
 
         def env_fuer(seite, heim):
-            env = dict(envs[seite], HOME=heim, XDG_RUNTIME_DIR=os.path.join(heim, "run"))
-            return env
+            return dict(envs[seite], HOME=heim, XDG_RUNTIME_DIR=os.path.join(heim, "run"),
+                        XDG_CACHE_HOME=os.path.join(heim, ".cache"))
 
-        # One start of each side warms its HOME (caches, the engine's data).
-        for s, heim in vorlagen.items():
-            lauf(befehl(s, heim), env_fuer(s, heim), TITEL[s], poller, log)
+        # Two starts of each side warm its HOME (caches, the engine's data),
+        # each left running until the shader caches' writers have written:
+        # after one, the next start still compiled some of its shaders.
+        for _ in range(2):
+            for s, heim in vorlagen.items():
+                lauf(befehl(s, heim), env_fuer(s, heim), TITEL[s], poller, log, speicher=True)
         werte = {s: [] for s in seiten}
         speicher, linien = {}, {}
         namen = list(seiten)

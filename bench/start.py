@@ -24,9 +24,9 @@ does with the same certificate (on both starts, as the shell does).
   CPU seconds of its process tree over 3 s. On software GL (as under Xvfb)
   this is what the page's animations cost.
 
-Where the shell paints with the engine's CPU painter (no GPU render node in
-/dev/dri, host/gtk/malweise.cpp), both starts also run a third side: the bare
-window painting the same way. Its ratio is the shell's own overhead; the goals
+Where the shell draws without the engine's GPU compositor (no GPU render
+node in /dev/dri, host/gtk/malweise.cpp), both starts also run a third side:
+the bare window drawing the same way. Its ratio is the shell's own overhead; the goals
 are read against the bare window as the engine's defaults make it.
 
 Each side runs from a home folder of its own, warmed by one round that is
@@ -147,9 +147,13 @@ def cpu_beim_verbinden(huelle, env, heim, runden=3):
 
 
 def umgebung(home, port):
-    env = dict(os.environ, HOME=home, XDG_RUNTIME_DIR=os.path.join(home, "run"), LANG="C.UTF-8",
+    # The cache folder is named: Mesa finds its shader cache through it, or
+    # else in the passwd entry's home, not HOME, and that one the engine's
+    # sandboxed web processes never see; a user's session has both the same.
+    env = dict(os.environ, HOME=home, XDG_RUNTIME_DIR=os.path.join(home, "run"),
+               XDG_CACHE_HOME=os.path.join(home, ".cache"), LANG="C.UTF-8",
                https_proxy=f"http://127.0.0.1:{port}", http_proxy=f"http://127.0.0.1:{port}", no_proxy="")
-    for k in ("XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "NO_PROXY"):
+    for k in ("XDG_CONFIG_HOME", "XDG_DATA_HOME", "NO_PROXY"):
         env.pop(k, None)
     os.makedirs(env["XDG_RUNTIME_DIR"], mode=0o700, exist_ok=True)
     return env
@@ -177,12 +181,18 @@ def bericht(was, huelle, nackt, ziel, einheit="s", faktor=1.0):
 
 @contextlib.contextmanager
 def demo_server():
-    """The demo dashboard as the https proxy, in a fresh folder: yields the
-    folder, the proxy's port and the server's request log."""
+    """The demo dashboard as the https proxy, in a fresh folder, and a session
+    bus as a desktop has one (without it every program's first bus call
+    spawns dbus-launch and waits for it): yields the folder, the proxy's port
+    and the server's request log."""
     tmp = tempfile.mkdtemp(prefix="orvel-start-")
     bereit, log = os.path.join(tmp, "port"), os.path.join(tmp, "server.jsonl")
     server = subprocess.Popen([sys.executable, os.path.join(WURZEL, "demo", "server.py"), "--port", "0",
                                "--bereit", bereit, "--protokoll", log], stderr=subprocess.DEVNULL)
+    bus = subprocess.run(["dbus-daemon", "--session", "--fork", "--print-address=1", "--print-pid=1"],
+                         capture_output=True, text=True, check=True).stdout.split()
+    vorher = os.environ.get("DBUS_SESSION_BUS_ADDRESS")
+    os.environ["DBUS_SESSION_BUS_ADDRESS"] = bus[0]
     try:
         while not (os.path.exists(bereit) and open(bereit).read().strip()):
             time.sleep(0.05)
@@ -190,16 +200,21 @@ def demo_server():
     finally:
         server.terminate()
         server.wait()
+        os.kill(int(bus[1]), signal.SIGTERM)
+        if vorher is None:
+            os.environ.pop("DBUS_SESSION_BUS_ADDRESS", None)
+        else:
+            os.environ["DBUS_SESSION_BUS_ADDRESS"] = vorher
         shutil.rmtree(tmp, ignore_errors=True)
 
 
 def gleiche_malweise():
     """The engine's environment that the shell would choose on this machine
-    (host/gtk/malweise.cpp): the CPU painter where no GPU render node is,
-    unless the caller has already set it. None where nothing changes."""
-    if "WEBKIT_SKIA_ENABLE_CPU_RENDERING" in os.environ or glob.glob("/dev/dri/renderD*"):
+    (host/gtk/malweise.cpp): no GPU compositor where no GPU render node is,
+    unless the caller has already chosen. None where nothing changes."""
+    if "WEBKIT_DISABLE_DMABUF_RENDERER" in os.environ or glob.glob("/dev/dri/renderD*"):
         return None
-    return {"WEBKIT_SKIA_ENABLE_CPU_RENDERING": "1"}
+    return {"WEBKIT_DISABLE_DMABUF_RENDERER": "1"}
 
 
 def main():
