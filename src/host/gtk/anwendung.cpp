@@ -280,6 +280,7 @@ std::expected<void, std::string> Anwendung::fenster_bauen(const FensterBauplan& 
   schliessen_verbinden(f);
   mitteilungen_verbinden(f);
   tuer_verbinden(f);
+  rechtschreibung_verbinden(f);
   // The web process starts with the first load; the rest of the window is
   // built while it does.
   vorverbinden(f, plan.vorverbinden);

@@ -119,6 +119,8 @@ struct Anwendung::Innen {
   // The user's zoom per origin, read with the first window.
   ZoomTabelle zoom;
   bool zoom_geladen = false;
+  // Spell checking is turned on once, after the first company page.
+  bool rechtschreibung_geplant = false;
 };
 
 // The web processes in the engine's sandbox where it can run, the
@@ -173,8 +175,9 @@ void schliessen_verbinden(Fenster& fenster);
 void drucken_verbinden(Fenster& fenster);
 // Alt+Left/Right and the mouse's back and forward buttons (verlauf.cpp).
 void verlauf_verbinden(Fenster& fenster);
-// Spell checking in the locale's languages (rechtschreibung.cpp).
-void rechtschreibung_einschalten(WebKitWebContext* kontext);
+// Spell checking in the locale's languages, once the first company page
+// has loaded (rechtschreibung.cpp).
+void rechtschreibung_verbinden(Fenster& fenster);
 
 // Zoom keys, Ctrl+wheel and each page's remembered level (zoom.cpp).
 void zoom_verbinden(Fenster& fenster);

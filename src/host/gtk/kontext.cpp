@@ -128,8 +128,6 @@ std::expected<GPtr<WebKitWebContext>, std::string> kontext_bauen(Anwendung::Inne
   const auto vorposten = vorposten_bereitstellen(kontext.get(), innen.programm, cache);
   sandkasten_einschalten(kontext.get(), vorposten ? vorposten->c_str() : nullptr);
 
-  rechtschreibung_einschalten(kontext.get());
-
   // Stay signed in to the dashboard across starts.
   const std::string kekse = (*lokal / "webview" / "cookies.sqlite").string();
   webkit_cookie_manager_set_persistent_storage(webkit_web_context_get_cookie_manager(kontext.get()),
