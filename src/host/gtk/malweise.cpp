@@ -17,7 +17,7 @@ bool hat_render_knoten(const fs::path& ordner) {
 }
 
 void malweise_waehlen() {
-  if (!hat_render_knoten("/dev/dri")) g_setenv("WEBKIT_SKIA_ENABLE_CPU_RENDERING", "1", FALSE);
+  if (!hat_render_knoten("/dev/dri")) g_setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", FALSE);
 }
 
 }  // namespace orvel::host::gtk

@@ -1,8 +1,12 @@
-// How the engine's web processes paint pages: on the GPU where the machine
-// has one, else with the engine's own CPU painter. Without a GPU, the GPU
-// path runs on a software GL rasterizer, and there the CPU painter brings a
-// page's first screen about a fifth sooner (a remembered dashboard, under
-// Xvfb: 1.05 s instead of 1.29 s).
+// How the engine draws pages: through its GPU compositor where the machine
+// has a GPU, else without a compositor, the web process painting each frame
+// on the CPU into memory the window shows. Without a GPU the compositor ran
+// on a software GL rasterizer in both processes: the window's process set up
+// two GL displays before its first web process (0.15 s here), and each web
+// process carried the rasterizer (a remembered dashboard, sandboxed, under
+// Xvfb: 0.66 s instead of 0.79 s to the painted dashboard; the web process's
+// memory 103 MiB instead of 166). WebGL still draws there, on the software
+// rasterizer; 3D-transformed elements are drawn flat.
 #pragma once
 
 #include <filesystem>
@@ -14,7 +18,7 @@ namespace orvel::host::gtk {
 // display server shows the window.
 bool hat_render_knoten(const std::filesystem::path& ordner);
 
-// Picks the CPU painter on a machine without a render node, unless the
+// Leaves the compositor out on a machine without a render node, unless the
 // environment already names a choice. The engine's processes take the choice
 // with the environment they start with; it changes the environment, so it
 // must run before the process has a second thread.
