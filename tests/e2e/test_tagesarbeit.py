@@ -246,9 +246,24 @@ class Tagesarbeit(unittest.TestCase):
                            capture_output=True, text=True, check=True)
         return float(r.stdout)
 
+    @staticmethod
+    def woerterbuecher_geladen(pid):
+        """Whether the spell checker's dictionaries are in the shell's process."""
+        with open(f"/proc/{pid}/maps") as f:
+            return "hunspell" in f.read()
+
+    def test_ohne_feld_keine_woerterbuecher(self):
+        # A dashboard without a field to write in never pays the
+        # dictionaries' memory.
+        self.p.firma_setzen(f"{ACME}/")
+        shell = self.p.starten()
+        warten(lambda: self.p.server_ereignisse("geladen"), was="Dashboard")
+        time.sleep(1.5)
+        self.assertFalse(self.woerterbuecher_geladen(shell.pid))
+
     def test_rechtschreibung_im_feld(self):
         self.p.firma_setzen(f"{ACME}/?szenario=feld:")
-        self.p.starten()
+        shell = self.p.starten()
         warten(lambda: self.p.server_ereignisse("szenario"), was="Feld")
         time.sleep(0.5)
         self.p.tippen("Gute Arbeit ")
@@ -260,6 +275,7 @@ class Tagesarbeit(unittest.TestCase):
         mit = self.rote_punkte(self.p.bildschirmfoto(os.path.join(self.p.tmp, "mit.png")))
         self.assertEqual(ohne, 0)
         self.assertGreater(mit, 20, "keine Unterstreichung")
+        self.assertTrue(self.woerterbuecher_geladen(shell.pid))
 
 
 if __name__ == "__main__":

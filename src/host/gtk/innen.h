@@ -119,8 +119,8 @@ struct Anwendung::Innen {
   // The user's zoom per origin, read with the first window.
   ZoomTabelle zoom;
   bool zoom_geladen = false;
-  // Spell checking is turned on once, after the first company page.
-  bool rechtschreibung_geplant = false;
+  // Spell checking is on, since the caret first stood in a field.
+  bool rechtschreibung_an = false;
 };
 
 // The web processes in the engine's sandbox where it can run, the
@@ -175,8 +175,8 @@ void schliessen_verbinden(Fenster& fenster);
 void drucken_verbinden(Fenster& fenster);
 // Alt+Left/Right and the mouse's back and forward buttons (verlauf.cpp).
 void verlauf_verbinden(Fenster& fenster);
-// Spell checking in the locale's languages, once the first company page
-// has loaded (rechtschreibung.cpp).
+// Spell checking in the locale's languages, from the first field the caret
+// stands in (rechtschreibung.cpp).
 void rechtschreibung_verbinden(Fenster& fenster);
 
 // Zoom keys, Ctrl+wheel and each page's remembered level (zoom.cpp).

@@ -2,12 +2,11 @@
 // engine until a program turns it on, in the languages of the user's locale
 // (the dictionaries come through enchant and hunspell).
 //
-// Turning it on reads every dictionary on the window's thread, 30-60 ms
-// each here. At the start that lay between the window and the engine's first
-// process; now it waits until the first company page has finished loading
-// and its first frame is up, which no one types into sooner.
-#include <konfiguration.h>
-
+// Turning it on reads every dictionary on the window's thread (30-60 ms
+// each here) and keeps them in the window's process (25 MiB for German and
+// English). So it waits until the caret first stands in a field the user
+// can write in: a dashboard of figures never pays for it, and at the start
+// it no longer lies between the window and the engine's first process.
 #include <vector>
 
 #include "host/gtk/innen.h"
@@ -15,9 +14,6 @@
 
 namespace orvel::host::gtk {
 namespace {
-
-// After the page has finished loading, so its first frame is drawn before.
-constexpr guint nach_dem_laden_ms = 500;
 
 void einschalten(WebKitWebContext* kontext) {
   std::vector<std::string_view> namen;
@@ -30,27 +26,19 @@ void einschalten(WebKitWebContext* kontext) {
   webkit_web_context_set_spell_checking_languages(kontext, liste.data());
 }
 
-void geladen(WebKitWebView* ansicht, WebKitLoadEvent ereignis, gpointer daten) {
+// Paste is offered exactly where the selection can be edited.
+void zustand_geaendert(WebKitEditorState* zustand, gpointer daten) {
   auto& innen = *static_cast<Anwendung::Innen*>(daten);
-  if (ereignis != WEBKIT_LOAD_FINISHED || innen.rechtschreibung_geplant) return;
-  // The shell's own pages hold no text worth checking.
-  const gchar* uri = webkit_web_view_get_uri(ansicht);
-  const std::string eigen = std::string(konfiguration::inhalt_schema) + ":";
-  if (!uri || g_str_has_prefix(uri, eigen.c_str())) return;
-  innen.rechtschreibung_geplant = true;
-  g_timeout_add_full(
-      G_PRIORITY_LOW, nach_dem_laden_ms,
-      +[](gpointer k) -> gboolean {
-        einschalten(static_cast<WebKitWebContext*>(k));
-        return G_SOURCE_REMOVE;
-      },
-      g_object_ref(innen.kontext.get()), g_object_unref);
+  if (innen.rechtschreibung_an || !webkit_editor_state_is_paste_available(zustand)) return;
+  innen.rechtschreibung_an = true;
+  einschalten(innen.kontext.get());
 }
 
 }  // namespace
 
 void rechtschreibung_verbinden(Fenster& f) {
-  g_signal_connect(f.ansicht, "load-changed", G_CALLBACK(geladen), f.innen);
+  g_signal_connect(webkit_web_view_get_editor_state(f.ansicht), "changed",
+                   G_CALLBACK(zustand_geaendert), f.innen);
 }
 
 }  // namespace orvel::host::gtk
