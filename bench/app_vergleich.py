@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """The daily start against what a user would pick instead: Chromium's app
 window on the same dashboard, through the same proxy, and the bare WebKitGTK
-window (drawing as the shell does, like for like), interleaved.
+window (drawing as the shell does, like for like; once more in the engine's
+sandbox where bubblewrap runs, as the shell's pages do), interleaved.
 
   bench/einrichten.sh      # Chromium from Debian, for this bench only
   xvfb-run -a -s "-screen 0 1600x1000x24" bench/app_vergleich.py \\
@@ -33,7 +34,8 @@ from start import ZERTIFIKAT, baum, beenden, demo_server, firma, gleiche_malweis
 RUNDEN = 12
 FIRMA = "https://acme.dashboard.localhost/"
 DASHBOARD = ["600", "20", "2f7a4b"]  # the dashboard's header
-TITEL = {"huelle": "Orvel Dashboard", "nackt": "Orvel Dashboard", "chromium": "Dashboard acme"}
+TITEL = {"huelle": "Orvel Dashboard", "nackt": "Orvel Dashboard", "nackt-sandkasten": "Orvel Dashboard",
+         "chromium": "Dashboard acme"}
 
 
 def spki(pem):
@@ -152,14 +154,21 @@ def main():
     runden = int(sys.argv[4]) if len(sys.argv) > 4 else RUNDEN
     with demo_server() as (tmp, port, log):
         seiten = {"huelle": [huelle], "nackt": [nackt, "", FIRMA, ZERTIFIKAT]}
+        # The bare window once more in the engine's sandbox, as the shell's
+        # pages run where bubblewrap can: what is left against it is the
+        # shell's own.
+        if shutil.which("bwrap"):
+            seiten["nackt-sandkasten"] = seiten["nackt"]
         if shutil.which("chromium"):
             seiten["chromium"] = None  # its command names its HOME
         vorlagen = {s: os.path.join(tmp, "vorlage", s) for s in seiten}
         envs = {}
         for s, heim in vorlagen.items():
             envs[s] = umgebung(heim, port)
-            if s == "nackt":
+            if s.startswith("nackt"):
                 envs[s].update(gleiche_malweise() or {})
+            if s == "nackt-sandkasten":
+                envs[s]["WEBKIT_FORCE_SANDBOX"] = "1"
         firma(vorlagen["huelle"], FIRMA)
 
         def befehl(seite, heim):
@@ -198,9 +207,9 @@ def main():
         print(f"Täglicher Start, Firma gemerkt, {runden} Runden:")
         for s in namen:
             w = werte[s]
-            print(f"  {s:9} bis zum Dashboard {kurz([x[0] for x in w])}, Anfrage beim Server "
+            print(f"  {s:16} bis zum Dashboard {kurz([x[0] for x in w])}, Anfrage beim Server "
                   f"{kurz([x[1] for x in w])}, Anfrage bis Bild {kurz([x[2] for x in w])}")
-        for gegen, ziel in (("chromium", "1.00"), ("nackt", "0.95")):
+        for gegen, ziel in (("chromium", "1.00"), ("nackt", "0.95"), ("nackt-sandkasten", "-")):
             if gegen in werte:
                 v = [h[0] / g[0] for h, g in zip(werte["huelle"], werte[gegen])]
                 print(f"  Hülle ÷ {gegen}: {statistics.median(v):.3f} ({min(v):.3f}–{max(v):.3f}; "
@@ -213,10 +222,11 @@ def main():
         for s in namen:
             teile = ", ".join(f"{n} {b / 2**20:.0f}" for n, b in sorted(speicher[s].items(),
                                                                       key=lambda x: -x[1]))
-            print(f"  {s:9} {sum(speicher[s].values()) / 2**20:.0f} MiB ({teile})")
-        if "nackt" in speicher:
-            v = sum(speicher["huelle"].values()) / sum(speicher["nackt"].values())
-            print(f"  Hülle ÷ nackt: {v:.3f} (Ziel <= 1.05)")
+            print(f"  {s:16} {sum(speicher[s].values()) / 2**20:.0f} MiB ({teile})")
+        for gegen, ziel in (("nackt", "1.05"), ("nackt-sandkasten", "-")):
+            if gegen in speicher:
+                v = sum(speicher["huelle"].values()) / sum(speicher[gegen].values())
+                print(f"  Hülle ÷ {gegen}: {v:.3f} (Ziel <= {ziel})")
 
 
 if __name__ == "__main__":
