@@ -2,8 +2,8 @@
 // engine until a program turns it on, in the languages of the user's locale
 // (the dictionaries come through enchant and hunspell).
 //
-// Turning it on reads every dictionary on the window's thread (30-60 ms
-// each here) and keeps them in the window's process (25 MiB for German and
+// Turning it on reads every dictionary on the window's thread (about 50 ms
+// each here) and keeps them in the window's process (16 MiB for German and
 // English). So it waits until the caret first stands in a field the user
 // can write in: a dashboard of figures never pays for it, and at the start
 // it no longer lies between the window and the engine's first process.
