@@ -144,9 +144,8 @@ def lauf(befehl, env, titel, poller, log, speicher=False):
         beenden(p)
 
 
-def kurz(werte, faktor=1.0, einheit="s"):
-    w = [x * faktor for x in werte]
-    return f"{statistics.median(w):.3f} {einheit} ({min(w):.3f}–{max(w):.3f})"
+def kurz(werte):
+    return f"{statistics.median(werte):.3f} s ({min(werte):.3f}–{max(werte):.3f})"
 
 
 def main():

@@ -26,8 +26,8 @@ does with the same certificate (on both starts, as the shell does).
 
 Where the shell draws without the engine's GPU compositor (no GPU render
 node in /dev/dri, host/gtk/malweise.cpp), both starts also run a third side:
-the bare window drawing the same way. Its ratio is the shell's own overhead; the goals
-are read against the bare window as the engine's defaults make it.
+the bare window drawing the same way. Its ratio is the shell's own overhead;
+the goals are read against the bare window as the engine's defaults make it.
 
 Each side runs from a home folder of its own, warmed by one round that is
 not counted; the order of the sides rotates every round. Reported: median
@@ -189,18 +189,19 @@ def demo_server():
     bereit, log = os.path.join(tmp, "port"), os.path.join(tmp, "server.jsonl")
     server = subprocess.Popen([sys.executable, os.path.join(WURZEL, "demo", "server.py"), "--port", "0",
                                "--bereit", bereit, "--protokoll", log], stderr=subprocess.DEVNULL)
-    bus = subprocess.run(["dbus-daemon", "--session", "--fork", "--print-address=1", "--print-pid=1"],
-                         capture_output=True, text=True, check=True).stdout.split()
-    vorher = os.environ.get("DBUS_SESSION_BUS_ADDRESS")
-    os.environ["DBUS_SESSION_BUS_ADDRESS"] = bus[0]
+    bus, vorher = None, os.environ.get("DBUS_SESSION_BUS_ADDRESS")
     try:
+        bus = subprocess.run(["dbus-daemon", "--session", "--fork", "--print-address=1", "--print-pid=1"],
+                             capture_output=True, text=True, check=True).stdout.split()
+        os.environ["DBUS_SESSION_BUS_ADDRESS"] = bus[0]
         while not (os.path.exists(bereit) and open(bereit).read().strip()):
             time.sleep(0.05)
         yield tmp, open(bereit).read().strip(), log
     finally:
         server.terminate()
         server.wait()
-        os.kill(int(bus[1]), signal.SIGTERM)
+        if bus:
+            os.kill(int(bus[1]), signal.SIGTERM)
         if vorher is None:
             os.environ.pop("DBUS_SESSION_BUS_ADDRESS", None)
         else:
