@@ -211,11 +211,14 @@ def demo_server():
 
 def gleiche_malweise():
     """The engine's environment that the shell would choose on this machine
-    (host/gtk/malweise.cpp): no GPU compositor where no GPU render node is,
-    unless the caller has already chosen. None where nothing changes."""
-    if "WEBKIT_DISABLE_DMABUF_RENDERER" in os.environ or glob.glob("/dev/dri/renderD*"):
+    (host/gtk/malweise.cpp): no GPU compositor and no search for a render
+    device where no GPU render node is, each unless the caller has already
+    chosen. None where nothing changes."""
+    if glob.glob("/dev/dri/renderD*"):
         return None
-    return {"WEBKIT_DISABLE_DMABUF_RENDERER": "1"}
+    wahl = {"WEBKIT_DISABLE_DMABUF_RENDERER": "1",
+            "WEBKIT_WEB_RENDER_DEVICE_FILE": "/dev/dri/kein-render-knoten"}
+    return {k: v for k, v in wahl.items() if k not in os.environ} or None
 
 
 def main():

@@ -131,6 +131,22 @@ DASHBOARD = """<!DOCTYPE html>
      feld.focus();
      feld.addEventListener('input', function () {{ bericht({{ ereignis: 'feld', text: feld.value }}); }});
    }}
+   // A chart drawn with WebGL, as dashboards' maps and large charts are:
+   // one frame in magenta, and what the context read back.
+   else if (art === 'webgl') {{
+     var leinwand = document.createElement('canvas');
+     leinwand.width = 240; leinwand.height = 240;
+     leinwand.style.cssText = 'position: fixed; top: 120px; left: 40px; z-index: 9';
+     document.body.appendChild(leinwand);
+     var gl = leinwand.getContext('webgl');
+     var punkt = null;
+     if (gl) {{
+       gl.clearColor(1, 0, 1, 1); gl.clear(gl.COLOR_BUFFER_BIT);
+       var p = new Uint8Array(4); gl.readPixels(120, 120, 1, 1, gl.RGBA, gl.UNSIGNED_BYTE, p);
+       punkt = Array.prototype.slice.call(p);
+     }}
+     bericht({{ ereignis: 'webgl', kontext: !!gl, punkt: punkt }});
+   }}
    // A text with "Apfel" three times, each in an element of its own; which
    // one the selection is in, and the keys, reported.
    else if (art === 'suchtext') {{

@@ -182,7 +182,6 @@ class Pruefstand:
             "LANG": "de_DE.UTF-8", "LANGUAGE": "de_DE",
             "no_proxy": "", "NO_PROXY": "",
             "GIO_USE_VFS": "local",
-            "WEBKIT_DISABLE_COMPOSITING_MODE": "1",
         })
         if self.port:
             env["https_proxy"] = f"http://127.0.0.1:{self.port}"

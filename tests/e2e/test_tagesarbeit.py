@@ -1,5 +1,6 @@
 """A day's work as in a browser tab, in the real window: find in page,
-back and forward with the keys and the mouse, spelling in a form's field."""
+back and forward with the keys and the mouse, spelling in a form's field, a
+WebGL chart."""
 import json
 import os
 import subprocess
@@ -276,6 +277,21 @@ class Tagesarbeit(unittest.TestCase):
         self.assertEqual(ohne, 0)
         self.assertGreater(mit, 20, "keine Unterstreichung")
         self.assertTrue(self.woerterbuecher_geladen(shell.pid))
+
+    def test_webgl_zeichnet(self):
+        # Without a GPU the engine draws without its compositor and is told
+        # there is no render device: a WebGL chart still draws, and shows.
+        self.p.firma_setzen(f"{ACME}/?szenario=webgl:")
+        self.p.starten()
+        ereignis = warten(lambda: self.p.server_ereignisse("webgl"), was="WebGL")[0]
+        self.assertTrue(ereignis["kontext"])
+        self.assertEqual(ereignis["punkt"], [255, 0, 255, 255])
+        time.sleep(0.8)
+        bild = self.p.bildschirmfoto(os.path.join(self.p.tmp, "webgl.png"))
+        r = subprocess.run(["convert", bild, "-fx", "(r>0.9 && g<0.1 && b>0.9) ? 1 : 0",
+                            "-format", "%[fx:mean*w*h]", "info:"],
+                           capture_output=True, text=True, check=True)
+        self.assertGreater(float(r.stdout), 0.9 * 240 * 240)
 
 
 if __name__ == "__main__":
