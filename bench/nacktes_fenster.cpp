@@ -2,12 +2,17 @@
 // built-in page, served the same way, with nothing of the shell around it.
 //   nacktes-fenster [<marker file>] [<url> <certificate.pem>]
 // Writes one line to the marker file when the page has loaded. With a URL
-// it loads that instead, trusting the certificate for its host as the demo
-// shell does (the built-in page's URL loads it with the same trust).
+// it loads that instead, trusting the certificate for its host and for every
+// host the demo shell trusts it for: the dashboard's frame from another host
+// loads here as it does in the shell (the built-in page's URL loads it with
+// the same trust).
+#include <konfiguration.h>
 #include <startseite.h>
 #include <webkit2/webkit2.h>
 
 #include <cstdio>
+#include <string>
+#include <string_view>
 
 namespace {
 
@@ -45,6 +50,10 @@ int main(int argc, char** argv) {
     GUri* teile = g_uri_parse(url, G_URI_FLAGS_NONE, nullptr);
     if (zertifikat && teile && g_uri_get_host(teile))
       webkit_web_context_allow_tls_certificate_for_host(kontext, zertifikat, g_uri_get_host(teile));
+    for (std::string_view host : orvel::konfiguration::test_zertifikat_hosts)
+      if (zertifikat)
+        webkit_web_context_allow_tls_certificate_for_host(kontext, zertifikat,
+                                                          std::string(host).c_str());
     if (teile) g_uri_unref(teile);
     if (zertifikat) g_object_unref(zertifikat);
   }
