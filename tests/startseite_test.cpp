@@ -29,7 +29,8 @@ gboolean lesen(gpointer daten) {
       lauf->ansicht,
       "JSON.stringify({teil: ['verbinden', 'offline', 'wahl'].filter(function (id) {"
       "  return !document.getElementById(id).hidden; }),"
-      " adresse: document.querySelector('#offline [data-adresse]').textContent})",
+      " adresse: document.querySelector('#offline [data-adresse]').textContent,"
+      " gleich: window.gleichGezeichnet})",
       -1, nullptr, nullptr, nullptr,
       +[](GObject* quelle, GAsyncResult* antwort, gpointer d) {
         auto* lauf = static_cast<Lauf*>(d);
@@ -64,7 +65,15 @@ json zeigen(const std::string& adresse, const json& modus) {
   g_object_unref(inhalte);
   g_signal_connect(lauf.ansicht, "load-changed",
                    G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent ereignis, gpointer d) {
-                     if (ereignis == WEBKIT_LOAD_FINISHED) g_timeout_add(500, lesen, d);
+                     if (ereignis != WEBKIT_LOAD_FINISHED) return;
+                     // Whether the page was drawn as soon as it had loaded.
+                     auto* l = static_cast<Lauf*>(d);
+                     webkit_web_view_evaluate_javascript(
+                         l->ansicht,
+                         "window.gleichGezeichnet ="
+                         " !document.documentElement.classList.contains('wartet')",
+                         -1, nullptr, nullptr, nullptr, nullptr, nullptr);
+                     g_timeout_add(500, lesen, d);
                    }),
                    &lauf);
   startseite_laufen(lauf.ansicht, lauf.schleife, adresse, 20);
@@ -107,6 +116,9 @@ TEST(Startseite, ZeigtJeNachAdresseDasRichtige) {
     const json wert = zeigen(fall.adresse, fall.modus);
     ASSERT_TRUE(wert.is_object()) << "die Seite kam nicht zur Ruhe";
     EXPECT_EQ(wert["teil"], json::array({fall.teil}));
+    // The form and "no connection" are drawn at once; only connecting
+    // waits a moment for the dashboard.
+    EXPECT_EQ(wert["gleich"], true);
     if (!fall.zeile.empty()) {
       EXPECT_EQ(wert["adresse"], fall.zeile);
     }
