@@ -270,6 +270,11 @@ std::expected<void, std::string> Anwendung::fenster_bauen(const FensterBauplan& 
   f.fenster = fenster;
   f.ansicht = ansicht;
   f.plan = plan;
+  // The web process starts with the first load: the rest of the window is
+  // built while it does (no signal of the load comes before the main loop
+  // runs again).
+  vorverbinden(f, plan.vorverbinden);
+  webkit_web_view_load_uri(ansicht, plan.inhalt.c_str());
   gtk_container_add(GTK_CONTAINER(fenster),
                     ausfall_verbinden(f, erlaubnis_verbinden(f, suchleiste_verbinden(f))));
   signale_verbinden(f);
@@ -281,10 +286,6 @@ std::expected<void, std::string> Anwendung::fenster_bauen(const FensterBauplan& 
   mitteilungen_verbinden(f);
   tuer_verbinden(f);
   rechtschreibung_verbinden(f);
-  // The web process starts with the first load; the rest of the window is
-  // built while it does.
-  vorverbinden(f, plan.vorverbinden);
-  webkit_web_view_load_uri(ansicht, plan.inhalt.c_str());
   symbole_setzen(GTK_WINDOW(fenster));
   geometrie_verbinden(f);
   geometrie_anwenden(f);
