@@ -240,12 +240,17 @@ class Tagesarbeit(unittest.TestCase):
         self.assertIn("Zurück", eintraege)
         self.assertIn("Element untersuchen", eintraege)
 
-    def rote_punkte(self, bild):
-        """Pixels of the spell checker's red underline in the screenshot."""
-        r = subprocess.run(["convert", bild, "-fx", "(r>0.7 && g<0.35 && b<0.35) ? 1 : 0",
+    @staticmethod
+    def punkte(bild, farbe):
+        """Pixels of the screenshot whose colour meets `farbe` (an -fx test)."""
+        r = subprocess.run(["convert", bild, "-fx", f"({farbe}) ? 1 : 0",
                             "-format", "%[fx:mean*w*h]", "info:"],
                            capture_output=True, text=True, check=True)
         return float(r.stdout)
+
+    def rote_punkte(self, bild):
+        """Pixels of the spell checker's red underline in the screenshot."""
+        return self.punkte(bild, "r>0.7 && g<0.35 && b<0.35")
 
     @staticmethod
     def woerterbuecher_geladen(pid):
@@ -288,10 +293,7 @@ class Tagesarbeit(unittest.TestCase):
         self.assertEqual(ereignis["punkt"], [255, 0, 255, 255])
         time.sleep(0.8)
         bild = self.p.bildschirmfoto(os.path.join(self.p.tmp, "webgl.png"))
-        r = subprocess.run(["convert", bild, "-fx", "(r>0.9 && g<0.1 && b>0.9) ? 1 : 0",
-                            "-format", "%[fx:mean*w*h]", "info:"],
-                           capture_output=True, text=True, check=True)
-        self.assertGreater(float(r.stdout), 0.9 * 240 * 240)
+        self.assertGreater(self.punkte(bild, "r>0.9 && g<0.1 && b>0.9"), 0.9 * 240 * 240)
 
 
 if __name__ == "__main__":
