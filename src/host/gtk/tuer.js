@@ -22,9 +22,11 @@
     try { m = JSON.parse(e.detail); } catch (x) { return; }
     if (!m || typeof m.id !== 'number' || typeof m.cmd !== 'string') return;
     var args = m.args === undefined ? null : m.args;
-    new Promise(function (erfuellen, ablehnen) {
-      bote(JSON.stringify({ cmd: m.cmd, args: JSON.stringify(args) }), erfuellen, ablehnen);
-    }).then(function (text) {
+    // The answer goes on to the page from within the carrier's own call: a
+    // promise in between would hold it until the engine's next task (6 ms
+    // of the start page's first call); the page's listener runs as the
+    // engine's event handler, after which its promises settle at once.
+    bote(JSON.stringify({ cmd: m.cmd, args: JSON.stringify(args) }), function (text) {
       antworten(m.id, JSON.parse(text));
     }, function (fehler) {
       antworten(m.id, { ok: false, fehler: fehler && fehler.message ? fehler.message : String(fehler) });
