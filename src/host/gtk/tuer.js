@@ -26,10 +26,15 @@
     // promise in between would hold it until the engine's next task (6 ms
     // of the start page's first call); the page's listener runs as the
     // engine's event handler, after which its promises settle at once.
-    bote(JSON.stringify({ cmd: m.cmd, args: JSON.stringify(args) }), function (text) {
-      antworten(m.id, JSON.parse(text));
-    }, function (fehler) {
+    var ablehnen = function (fehler) {
       antworten(m.id, { ok: false, fehler: fehler && fehler.message ? fehler.message : String(fehler) });
-    });
+    };
+    try {
+      bote(JSON.stringify({ cmd: m.cmd, args: JSON.stringify(args) }), function (text) {
+        antworten(m.id, JSON.parse(text));
+      }, ablehnen);
+    } catch (x) {
+      ablehnen(x);
+    }
   });
 })();
