@@ -46,16 +46,17 @@ int main(int argc, char** argv) {
   gtk_init(&argc, &argv);
   WebKitWebContext* kontext = webkit_web_context_get_default();
   if (argc > 3) {
-    GTlsCertificate* zertifikat = g_tls_certificate_new_from_file(argv[3], nullptr);
-    GUri* teile = g_uri_parse(url, G_URI_FLAGS_NONE, nullptr);
-    if (zertifikat && teile && g_uri_get_host(teile))
-      webkit_web_context_allow_tls_certificate_for_host(kontext, zertifikat, g_uri_get_host(teile));
-    for (std::string_view host : orvel::konfiguration::test_zertifikat_hosts)
-      if (zertifikat)
+    if (GTlsCertificate* zertifikat = g_tls_certificate_new_from_file(argv[3], nullptr)) {
+      GUri* teile = g_uri_parse(url, G_URI_FLAGS_NONE, nullptr);
+      if (teile && g_uri_get_host(teile))
+        webkit_web_context_allow_tls_certificate_for_host(kontext, zertifikat,
+                                                          g_uri_get_host(teile));
+      if (teile) g_uri_unref(teile);
+      for (std::string_view host : orvel::konfiguration::test_zertifikat_hosts)
         webkit_web_context_allow_tls_certificate_for_host(kontext, zertifikat,
                                                           std::string(host).c_str());
-    if (teile) g_uri_unref(teile);
-    if (zertifikat) g_object_unref(zertifikat);
+      g_object_unref(zertifikat);
+    }
   }
   webkit_web_context_register_uri_scheme(kontext, "orvel", seite, nullptr, nullptr);
   webkit_security_manager_register_uri_scheme_as_secure(
