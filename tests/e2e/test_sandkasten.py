@@ -45,24 +45,30 @@ class Sandkasten(unittest.TestCase):
         self.assertNotIn("ohne Sandbox", self.ausgabe())
 
     def test_ohne_bubblewrap_ein_fenster_und_eine_zeile(self):
-        # A bubblewrap that cannot make namespaces, as in some containers.
         ordner = os.path.join(self.p.tmp, "bin")
         os.makedirs(ordner)
         falsch = os.path.join(ordner, "bwrap")
-        with open(falsch, "w") as f:
-            f.write("#!/bin/sh\necho 'bwrap: No permissions to create new namespace' >&2\nexit 1\n")
-        os.chmod(falsch, os.stat(falsch).st_mode | stat.S_IEXEC)
         self.p.umgebung_extra["PATH"] = f"{ordner}:{os.environ['PATH']}"
-        self.p.firma_setzen(f"https://acme.{BASIS}")
-        shell = self.p.starten()
-        warten(lambda: self.p.server_ereignisse("geladen"), was="Dashboard")
-        zeilen = [z for z in self.ausgabe().splitlines() if "ohne Sandbox" in z]
-        self.assertEqual(zeilen, ["Orvel Dashboard: die Seiten laufen ohne Sandbox "
-                                  "(bwrap: No permissions to create new namespace)."])
-        for pid in prozesse(shell):
-            self.assertEqual(os.readlink(f"/proc/{pid}/ns/mnt"),
-                             os.readlink(f"/proc/{shell.pid}/ns/mnt"))
-
+        zeile = "bwrap: No permissions to create new namespace"
+        for name, skript, grund in (
+                # A bubblewrap that cannot make namespaces, as in some containers.
+                ("Container", f"echo '{zeile}' >&2\nexit 1\n", zeile),
+                # One that says more than a pipe holds before it fails: the
+                # window waits for its end, never for a pipe that is full.
+                ("Viel Text", "head -c 300000 /dev/zero | tr '\\0' x >&2\nexit 1\n", "x" * 300000)):
+            with self.subTest(name):
+                with open(falsch, "w") as f:
+                    f.write("#!/bin/sh\n" + skript)
+                os.chmod(falsch, os.stat(falsch).st_mode | stat.S_IEXEC)
+                self.p.starten_auf(f"https://acme.{BASIS}")
+                shell = self.p.shells[-1]
+                warten(lambda: self.p.server_ereignisse("geladen"), was="Dashboard")
+                zeilen = [z for z in self.ausgabe().splitlines() if "ohne Sandbox" in z]
+                self.assertEqual(zeilen, [f"Orvel Dashboard: die Seiten laufen ohne Sandbox ({grund})."])
+                for pid in prozesse(shell):
+                    self.assertEqual(os.readlink(f"/proc/{pid}/ns/mnt"),
+                                     os.readlink(f"/proc/{shell.pid}/ns/mnt"))
+                self.p.beenden()
 
 if __name__ == "__main__":
     unittest.main()

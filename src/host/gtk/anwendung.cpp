@@ -126,6 +126,7 @@ bool Anwendung::an_laufende_uebergeben() {
 }
 
 std::expected<void, std::string> Anwendung::bauen() {
+  innen_->sandkastenprobe.emplace();
   if (!gtk_init_check(nullptr, nullptr))
     return std::unexpected("keine grafische Anzeige erreichbar (DISPLAY oder WAYLAND_DISPLAY)");
   g_set_prgname(std::string(konfiguration::paket_name).c_str());

@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "host/fensterzustand.h"
 #include "host/gtk/anwendung.h"
 #include "host/gtk/einzelinstanz.h"
+#include "host/gtk/sandkasten.h"
 #include "host/gtk/ui_thread.h"
 #include "host/suche.h"
 #include "host/vollbild.h"
@@ -103,6 +105,8 @@ struct Anwendung::Innen {
   std::string programm;  // the program file, resolved at start
   Befehlsempfaenger befehle;
   Einrichtung einrichtung;
+  // Started with the build, asked by the context.
+  std::optional<Sandkastenprobe> sandkastenprobe;
   GPtr<WebKitWebContext> kontext;
   // The certificate the configuration trusts for its test hosts, if any.
   GPtr<GTlsCertificate> test_zertifikat;
@@ -123,9 +127,10 @@ struct Anwendung::Innen {
   bool rechtschreibung_an = false;
 };
 
-// The web processes in the engine's sandbox where it can run, the
-// outpost's folder readable in it (sandkasten.cpp).
-void sandkasten_einschalten(WebKitWebContext* kontext, const char* vorposten);
+// The web processes in the engine's sandbox where the probe found it can
+// run, the outpost's folder readable in it.
+void sandkasten_einschalten(WebKitWebContext* kontext, const char* vorposten,
+                            Sandkastenprobe& probe);
 
 // Builds the web context: data folders, the built-in scheme, trusted test
 // certificates. The error is the host's description.

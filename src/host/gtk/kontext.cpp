@@ -126,7 +126,9 @@ std::expected<GPtr<WebKitWebContext>, std::string> kontext_bauen(Anwendung::Inne
       "base-data-directory", daten.c_str(), "base-cache-directory", cache.c_str(), nullptr));
   GPtr<WebKitWebContext> kontext(webkit_web_context_new_with_website_data_manager(verwalter.get()));
   const auto vorposten = vorposten_bereitstellen(kontext.get(), innen.programm, cache);
-  sandkasten_einschalten(kontext.get(), vorposten ? vorposten->c_str() : nullptr);
+  if (!innen.sandkastenprobe) innen.sandkastenprobe.emplace();
+  sandkasten_einschalten(kontext.get(), vorposten ? vorposten->c_str() : nullptr,
+                         *innen.sandkastenprobe);
 
   // Stay signed in to the dashboard across starts.
   const std::string kekse = (*lokal / "webview" / "cookies.sqlite").string();

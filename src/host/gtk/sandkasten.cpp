@@ -5,42 +5,22 @@
 // namespaces, some containers) or its bus proxies find no runtime folder —
 // a dead window — so both are tried first; where they fail, the pages run
 // unsandboxed and one line says so.
+#include "host/gtk/sandkasten.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "host/gtk/innen.h"
 
 namespace orvel::host::gtk {
 namespace {
-
-// Whether bubblewrap can make the namespaces the engine asks of it; the
-// reason when it cannot.
-std::expected<void, std::string> bubblewrap_laeuft() {
-  gchar* programm = g_find_program_in_path("bwrap");
-  if (!programm) return std::unexpected(std::string("bwrap fehlt"));
-  const gchar* argv[] = {
-      programm,    "--unshare-all", "--die-with-parent", "--ro-bind", "/", "/", "--",
-      "/bin/true", nullptr};
-  gint status = 0;
-  gchar* fehlertext = nullptr;
-  GError* fehler = nullptr;
-  const gboolean gestartet =
-      g_spawn_sync(nullptr, const_cast<gchar**>(argv), nullptr, G_SPAWN_STDOUT_TO_DEV_NULL, nullptr,
-                   nullptr, nullptr, &fehlertext, &status, &fehler);
-  g_free(programm);
-  std::string grund;
-  if (!gestartet) {
-    grund = fehler ? fehler->message : "bwrap startet nicht";
-  } else if (!g_spawn_check_wait_status(status, nullptr)) {
-    grund = fehlertext && *fehlertext ? g_strchomp(fehlertext) : "bwrap scheitert";
-  }
-  g_clear_error(&fehler);
-  g_free(fehlertext);
-  if (!grund.empty()) return std::unexpected(grund);
-  return {};
-}
 
 // The engine puts the sockets of its bus proxies for the sandbox in the
 // user's runtime folder: one that is missing, not ours to write, or too
@@ -57,12 +37,89 @@ std::expected<void, std::string> laufzeit_ordner_taugt() {
   return {};
 }
 
+// All the child writes to its error output, up to its end.
+std::string ausgabe_lesen(int fd) {
+  std::string text;
+  char stueck[512];
+  for (;;) {
+    const ssize_t n = read(fd, stueck, sizeof stueck);
+    if (n > 0)
+      text.append(stueck, static_cast<size_t>(n));
+    else if (n == 0 || errno != EINTR)
+      return text;
+  }
+}
+
 }  // namespace
 
-void sandkasten_einschalten(WebKitWebContext* kontext, const char* vorposten) {
-  auto ok = laufzeit_ordner_taugt();
-  if (ok) ok = bubblewrap_laeuft();
-  if (!ok) {
+// posix_spawn starts bubblewrap without first copying this process, which
+// by now maps the engine and the toolkit.
+Sandkastenprobe::Sandkastenprobe() {
+  if (auto ok = laufzeit_ordner_taugt(); !ok) {
+    ergebnis_ = std::move(ok);
+    return;
+  }
+  gchar* programm = g_find_program_in_path("bwrap");
+  if (!programm) {
+    ergebnis_ = std::unexpected(std::string("bwrap fehlt"));
+    return;
+  }
+  int rohr[2];
+  if (pipe2(rohr, O_CLOEXEC) != 0) {
+    ergebnis_ = std::unexpected(std::string(g_strerror(errno)));
+    g_free(programm);
+    return;
+  }
+  posix_spawn_file_actions_t aktionen;
+  posix_spawn_file_actions_init(&aktionen);
+  posix_spawn_file_actions_addopen(&aktionen, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_adddup2(&aktionen, rohr[1], STDERR_FILENO);
+  const char* argv[] = {
+      programm,    "--unshare-all", "--die-with-parent", "--ro-bind", "/", "/", "--",
+      "/bin/true", nullptr};
+  const int fehler =
+      posix_spawn(&kind_, programm, &aktionen, nullptr, const_cast<char* const*>(argv), environ);
+  posix_spawn_file_actions_destroy(&aktionen);
+  g_free(programm);
+  close(rohr[1]);
+  if (fehler != 0) {
+    ergebnis_ = std::unexpected(std::string(g_strerror(fehler)));
+    close(rohr[0]);
+    kind_ = -1;
+    return;
+  }
+  fehlerausgabe_ = rohr[0];
+}
+
+Sandkastenprobe::~Sandkastenprobe() {
+  // A start that ended before it asked still reaps its child.
+  ergebnis();
+}
+
+const std::expected<void, std::string>& Sandkastenprobe::ergebnis() {
+  if (ergebnis_) return *ergebnis_;
+  // Read to the end before waiting: a child blocked on a full pipe would
+  // never end.
+  std::string fehlertext = ausgabe_lesen(fehlerausgabe_);
+  close(fehlerausgabe_);
+  int status = 0;
+  pid_t fertig = 0;
+  while ((fertig = waitpid(kind_, &status, 0)) < 0 && errno == EINTR) {
+  }
+  if (fertig < 0) {
+    ergebnis_ = std::unexpected(std::string(g_strerror(errno)));
+  } else if (WIFEXITED(status) && WEXITSTATUS(status) == 0) {
+    ergebnis_.emplace();
+  } else {
+    while (!fehlertext.empty() && g_ascii_isspace(fehlertext.back())) fehlertext.pop_back();
+    ergebnis_ = std::unexpected(fehlertext.empty() ? std::string("bwrap scheitert") : fehlertext);
+  }
+  return *ergebnis_;
+}
+
+void sandkasten_einschalten(WebKitWebContext* kontext, const char* vorposten,
+                            Sandkastenprobe& probe) {
+  if (const auto& ok = probe.ergebnis(); !ok) {
     g_printerr("Orvel Dashboard: die Seiten laufen ohne Sandbox (%s).\n", ok.error().c_str());
     return;
   }
