@@ -12,8 +12,9 @@ Each side gets a HOME warmed by two starts of its own; every round starts
 each side from a fresh copy of it, the company remembered, the order
 rotating. Per round and side: start to the dashboard painted (read off the
 X server by erstes-bild), start to the dashboard's request reaching the
-server, and that request to the paint; after the last round, the memory
-(PSS) of each side's processes on the idle dashboard, process by process.
+server, and that request to the paint; in the last three rounds, the
+memory (PSS) of each side's processes on the idle dashboard, process by
+process.
 Reported: medians and ranges, and the medians of the per-round ratios
 against the goals (shell / Chromium <= 1.00, shell / bare <= 0.95, memory
 shell / bare <= 1.05). Without Chromium (bench/einrichten.sh not run) the
@@ -32,6 +33,9 @@ import time
 from start import ZERTIFIKAT, baum, beenden, demo_server, firma, gleiche_malweise, kib_feld, umgebung
 
 RUNDEN = 12
+# Memory is read in the last rounds (each such round waits 5 s on the idle
+# dashboard per side): one reading alone moved by a MiB between runs.
+SPEICHER_RUNDEN = 3
 FIRMA = "https://acme.dashboard.localhost/"
 DASHBOARD = ["600", "20", "2f7a4b"]  # the dashboard's header
 TITEL = {"huelle": "Orvel Dashboard", "nackt": "Orvel Dashboard", "nackt-sandkasten": "Orvel Dashboard",
@@ -197,11 +201,11 @@ def main():
                                 [n for n in namen if n.startswith("Singleton")])
                 os.makedirs(os.path.join(heim, "run"), mode=0o700)
                 ergebnis = lauf(befehl(s, heim), env_fuer(s, heim), TITEL[s], poller, log,
-                                speicher=runde == runden - 1)
+                                speicher=runde >= runden - SPEICHER_RUNDEN)
                 werte[s].append(ergebnis[:3])
                 linien.setdefault(s, []).append((ergebnis[0], ergebnis[4]))
                 if ergebnis[3] is not None:
-                    speicher[s] = ergebnis[3]
+                    speicher.setdefault(s, []).append(ergebnis[3])
 
         print(f"Täglicher Start, Firma gemerkt, {runden} Runden:")
         for s in namen:
@@ -217,15 +221,21 @@ def main():
         for s in namen:
             _, linie = sorted(linien[s], key=lambda x: x[0])[len(linien[s]) // 2]
             print(f"  {s}: " + "; ".join(f"{t:.3f} {was}" for t, was in linie))
-        print("Speicher (PSS) auf dem ruhenden Dashboard:")
+        print(f"Speicher (PSS) auf dem ruhenden Dashboard, letzte {SPEICHER_RUNDEN} Runden "
+              "(die mittlere Runde je Seite nach Prozessen):")
         for s in namen:
-            teile = ", ".join(f"{n} {b / 2**20:.0f}" for n, b in sorted(speicher[s].items(),
+            summen = [sum(m.values()) for m in speicher[s]]
+            mitte = sorted(speicher[s], key=lambda m: sum(m.values()))[len(summen) // 2]
+            teile = ", ".join(f"{n} {b / 2**20:.0f}" for n, b in sorted(mitte.items(),
                                                                       key=lambda x: -x[1]))
-            print(f"  {s:16} {sum(speicher[s].values()) / 2**20:.0f} MiB ({teile})")
+            print(f"  {s:16} {statistics.median(summen) / 2**20:.0f} MiB "
+                  f"({min(summen) / 2**20:.0f}–{max(summen) / 2**20:.0f}; {teile})")
         for gegen, ziel in (("nackt", "1.05"), ("nackt-sandkasten", "-")):
             if gegen in speicher:
-                v = sum(speicher["huelle"].values()) / sum(speicher[gegen].values())
-                print(f"  Hülle ÷ {gegen}: {v:.3f} (Ziel <= {ziel})")
+                v = [sum(h.values()) / sum(g.values())
+                     for h, g in zip(speicher["huelle"], speicher[gegen])]
+                print(f"  Hülle ÷ {gegen}: {statistics.median(v):.3f} ({min(v):.3f}–{max(v):.3f}; "
+                      f"Ziel <= {ziel})")
 
 
 if __name__ == "__main__":
