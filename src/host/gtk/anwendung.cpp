@@ -126,12 +126,12 @@ bool Anwendung::an_laufende_uebergeben() {
 }
 
 std::expected<void, std::string> Anwendung::bauen() {
-  innen_->sandkastenprobe.emplace();
+  Sandkastenprobe sandkastenprobe;
   if (!gtk_init_check(nullptr, nullptr))
     return std::unexpected("keine grafische Anzeige erreichbar (DISPLAY oder WAYLAND_DISPLAY)");
   g_set_prgname(std::string(konfiguration::paket_name).c_str());
   g_set_application_name(std::string(konfiguration::produkt_name).c_str());
-  auto kontext = kontext_bauen(*innen_);
+  auto kontext = kontext_bauen(*innen_, sandkastenprobe);
   if (!kontext) return std::unexpected(kontext.error());
   innen_->kontext = std::move(*kontext);
   downloads_verbinden(*innen_);

@@ -7,7 +7,6 @@
 #include <map>
 #include <memory>
 #include <mutex>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -105,8 +104,6 @@ struct Anwendung::Innen {
   std::string programm;  // the program file, resolved at start
   Befehlsempfaenger befehle;
   Einrichtung einrichtung;
-  // Started with the build, asked by the context.
-  std::optional<Sandkastenprobe> sandkastenprobe;
   GPtr<WebKitWebContext> kontext;
   // The certificate the configuration trusts for its test hosts, if any.
   GPtr<GTlsCertificate> test_zertifikat;
@@ -133,8 +130,10 @@ void sandkasten_einschalten(WebKitWebContext* kontext, const char* vorposten,
                             Sandkastenprobe& probe);
 
 // Builds the web context: data folders, the built-in scheme, trusted test
-// certificates. The error is the host's description.
-std::expected<GPtr<WebKitWebContext>, std::string> kontext_bauen(Anwendung::Innen& innen);
+// certificates, the sandbox as `probe` found it. The error is the host's
+// description.
+std::expected<GPtr<WebKitWebContext>, std::string> kontext_bauen(Anwendung::Innen& innen,
+                                                                 Sandkastenprobe& probe);
 
 // Whether a load that failed on `zertifikat` may be tried again because
 // the configuration trusts it for the address's host: trusted afresh, for an

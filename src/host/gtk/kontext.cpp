@@ -113,7 +113,8 @@ std::optional<fs::path> vorposten_bereitstellen(WebKitWebContext* kontext,
 
 }  // namespace
 
-std::expected<GPtr<WebKitWebContext>, std::string> kontext_bauen(Anwendung::Innen& innen) {
+std::expected<GPtr<WebKitWebContext>, std::string> kontext_bauen(Anwendung::Innen& innen,
+                                                                 Sandkastenprobe& probe) {
   const auto lokal = lokaler_ordner(konfiguration::kennung);
   if (!lokal) return std::unexpected(lokal.error());
   const char* cache_basis = g_get_user_cache_dir();
@@ -126,9 +127,7 @@ std::expected<GPtr<WebKitWebContext>, std::string> kontext_bauen(Anwendung::Inne
       "base-data-directory", daten.c_str(), "base-cache-directory", cache.c_str(), nullptr));
   GPtr<WebKitWebContext> kontext(webkit_web_context_new_with_website_data_manager(verwalter.get()));
   const auto vorposten = vorposten_bereitstellen(kontext.get(), innen.programm, cache);
-  if (!innen.sandkastenprobe) innen.sandkastenprobe.emplace();
-  sandkasten_einschalten(kontext.get(), vorposten ? vorposten->c_str() : nullptr,
-                         *innen.sandkastenprobe);
+  sandkasten_einschalten(kontext.get(), vorposten ? vorposten->c_str() : nullptr, probe);
 
   // Stay signed in to the dashboard across starts.
   const std::string kekse = (*lokal / "webview" / "cookies.sqlite").string();
