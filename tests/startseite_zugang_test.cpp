@@ -10,11 +10,13 @@
 
 #include "startseite_lauf.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
+#include <utility>
 
 #include "shell/start.h"
 
@@ -27,6 +29,11 @@ struct Lauf {
   WebKitWebView* ansicht = nullptr;
   std::string vorbereiten;
   json verstoesse;
+  // The engine answered the call without a result: its web process went
+  // away, or the page's document did before axe was done.
+  bool antwort_verloren = false;
+  std::string vorfall;  // what the engine reported meanwhile
+  bool geladen = false;
 };
 
 std::string axe_quelle() {
@@ -58,8 +65,10 @@ void pruefen(Lauf& lauf) {
           g_free(text);
           g_object_unref(wert);
         } else {
-          lauf->verstoesse =
-              json::array({std::string("axe lief nicht: ") + (fehler ? fehler->message : "?")});
+          lauf->antwort_verloren = g_error_matches(fehler, WEBKIT_JAVASCRIPT_ERROR,
+                                                   WEBKIT_JAVASCRIPT_ERROR_INVALID_RESULT);
+          lauf->verstoesse = json::array(
+              {std::string("axe lief nicht: ") + (fehler ? fehler->message : "?") + lauf->vorfall});
           g_clear_error(&fehler);
         }
         g_main_loop_quit(lauf->schleife);
@@ -67,10 +76,16 @@ void pruefen(Lauf& lauf) {
       &lauf);
 }
 
+struct Befund {
+  json verstoesse;
+  bool antwort_verloren;
+};
+
 // The page at `adresse` with start_modus answering `modus`, `vorbereiten`
-// run once it has settled: what axe finds.
-json verstoesse(const std::string& adresse, const json& modus, const std::string& vorbereiten,
-                bool dunkel) {
+// run once it has settled: what axe finds, and whether the engine lost the
+// answer on the way.
+Befund einmal_pruefen(const std::string& adresse, const json& modus, const std::string& vorbereiten,
+                      bool dunkel) {
   g_object_set(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", dunkel, nullptr);
   Lauf lauf;
   lauf.vorbereiten = vorbereiten;
@@ -97,8 +112,22 @@ json verstoesse(const std::string& adresse, const json& modus, const std::string
   lauf.ansicht = WEBKIT_WEB_VIEW(webkit_web_view_new_with_user_content_manager(inhalte));
   g_object_unref(inhalte);
   g_signal_connect(
-      lauf.ansicht, "load-changed", G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent e, gpointer d) {
-        if (e != WEBKIT_LOAD_FINISHED) return;
+      lauf.ansicht, "web-process-terminated",
+      G_CALLBACK(+[](WebKitWebView*, WebKitWebProcessTerminationReason grund, gpointer d) {
+        static_cast<Lauf*>(d)->vorfall += grund == WEBKIT_WEB_PROCESS_CRASHED
+                                              ? " (der Webprozess stürzte ab)"
+                                              : " (der Webprozess wurde beendet)";
+      }),
+      &lauf);
+  g_signal_connect(
+      lauf.ansicht, "load-changed",
+      G_CALLBACK(+[](WebKitWebView* ansicht, WebKitLoadEvent e, gpointer d) {
+        auto* lauf = static_cast<Lauf*>(d);
+        if (e == WEBKIT_LOAD_STARTED && lauf->geladen) {
+          const char* uri = webkit_web_view_get_uri(ansicht);
+          lauf->vorfall += std::string(" (die Seite lud neu: ") + (uri ? uri : "?") + ")";
+        }
+        if (e != WEBKIT_LOAD_FINISHED || std::exchange(lauf->geladen, true)) return;
         // The card has faded in; then the state is brought about, and
         // given its moment.
         g_timeout_add(
@@ -121,7 +150,18 @@ json verstoesse(const std::string& adresse, const json& modus, const std::string
       &lauf);
   startseite_laufen(lauf.ansicht, lauf.schleife, adresse, 60);
   g_main_loop_unref(lauf.schleife);
-  return lauf.verstoesse;
+  return {lauf.verstoesse, lauf.antwort_verloren};
+}
+
+// Once more on a fresh page when the engine lost axe's answer (seen once in
+// many runs on a loaded machine): a finding of axe comes back as data, so no
+// violation passes this way, and a page that leaves by itself leaves again.
+json verstoesse(const std::string& adresse, const json& modus, const std::string& vorbereiten,
+                bool dunkel) {
+  const Befund erster = einmal_pruefen(adresse, modus, vorbereiten, dunkel);
+  if (!erster.antwort_verloren) return erster.verstoesse;
+  std::fprintf(stderr, "%s; noch einmal\n", erster.verstoesse.dump().c_str());
+  return einmal_pruefen(adresse, modus, vorbereiten, dunkel).verstoesse;
 }
 
 TEST(Startseite, BarrierefreiInJedemZustand) {
