@@ -28,6 +28,9 @@ Where the shell draws without the engine's GPU compositor (no GPU render
 node in /dev/dri, host/gtk/malweise.cpp), both starts also run a third side:
 the bare window drawing the same way. Its ratio is the shell's own overhead;
 the goals are read against the bare window as the engine's defaults make it.
+Where bubblewrap runs, one more side: that bare window in the engine's
+sandbox, as the shell's pages run; against it is what the shell adds beyond
+the sandbox.
 
 Each side runs from a home folder of its own, warmed by one round that is
 not counted; the order of the sides rotates every round. Reported: median
@@ -226,10 +229,13 @@ def main():
     runden = int(sys.argv[4]) if len(sys.argv) > 4 else RUNDEN
     malweise = gleiche_malweise()
     with demo_server() as (tmp, port, _):
-        heim = {s: os.path.join(tmp, s) for s in ("huelle", "nackt", "nackt-gleich")}
+        heim = {s: os.path.join(tmp, s)
+                for s in ("huelle", "nackt", "nackt-gleich", "nackt-sandkasten")}
         env = {s: umgebung(h, port) for s, h in heim.items()}
         if malweise:
             env["nackt-gleich"].update(malweise)
+            env["nackt-sandkasten"].update(malweise)
+        env["nackt-sandkasten"]["WEBKIT_FORCE_SANDBOX"] = "1"
         faelle = [
             # The demo shell trusts its test certificate from the start, so the
             # bare window loads it too: the same TLS code in both processes.
@@ -244,6 +250,10 @@ def main():
             # what is left between those two is the shell's own overhead.
             if malweise:
                 seiten["nackt-gleich"] = nackt_befehl
+            # And in the engine's sandbox where bubblewrap runs, as the
+            # shell's pages are.
+            if shutil.which("bwrap"):
+                seiten["nackt-sandkasten"] = nackt_befehl
             werte = {s: [] for s in seiten}
             for runde in range(runden + 1):
                 namen = list(seiten)
@@ -251,13 +261,16 @@ def main():
                     firma(heim["huelle"], url)
                     # Memory is read against the engine's defaults only.
                     ergebnis = lauf(seiten[seite], env[seite], marke, poller,
-                                    () if seite == "nackt-gleich" else speicher)
+                                    speicher if seite in ("huelle", "nackt") else ())
                     if runde > 0:  # round 0 warms every home folder
                         werte[seite].append(ergebnis)
             bericht(was, [w[0] for w in werte["huelle"]], [w[0] for w in werte["nackt"]], ziel)
             if malweise:
                 bericht(f"{was}, nackt mit der Malweise der Hülle", [w[0] for w in werte["huelle"]],
                         [w[0] for w in werte["nackt-gleich"]], "-")
+            if "nackt-sandkasten" in werte:
+                bericht(f"{was}, nackt im Sandkasten der Engine", [w[0] for w in werte["huelle"]],
+                        [w[0] for w in werte["nackt-sandkasten"]], "-")
             for i, sekunden in enumerate(speicher):
                 bericht(f"Speicher nach {sekunden} s (RSS des Prozessbaums)",
                         [w[1][i] for w in werte["huelle"]], [w[1][i] for w in werte["nackt"]],
