@@ -29,8 +29,8 @@ struct Lauf {
   WebKitWebView* ansicht = nullptr;
   std::string vorbereiten;
   json verstoesse;
-  // The engine answered the call without a result: its web process went
-  // away, or the page's document did before axe was done.
+  // The engine answered the call without a result, as it does when the web
+  // process goes away under it.
   bool antwort_verloren = false;
   std::string vorfall;  // what the engine reported meanwhile
   bool geladen = false;
