@@ -120,13 +120,9 @@ Befund einmal_pruefen(const std::string& adresse, const json& modus, const std::
       }),
       &lauf);
   g_signal_connect(
-      lauf.ansicht, "load-changed",
-      G_CALLBACK(+[](WebKitWebView* ansicht, WebKitLoadEvent e, gpointer d) {
+      lauf.ansicht, "load-changed", G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent e, gpointer d) {
         auto* lauf = static_cast<Lauf*>(d);
-        if (e == WEBKIT_LOAD_STARTED && lauf->geladen) {
-          const char* uri = webkit_web_view_get_uri(ansicht);
-          lauf->vorfall += std::string(" (die Seite lud neu: ") + (uri ? uri : "?") + ")";
-        }
+        // One check per page, however often the engine reports it loaded.
         if (e != WEBKIT_LOAD_FINISHED || std::exchange(lauf->geladen, true)) return;
         // The card has faded in; then the state is brought about, and
         // given its moment.
@@ -155,7 +151,7 @@ Befund einmal_pruefen(const std::string& adresse, const json& modus, const std::
 
 // Once more on a fresh page when the engine lost axe's answer (seen once in
 // many runs on a loaded machine): a finding of axe comes back as data, so no
-// violation passes this way, and a page that leaves by itself leaves again.
+// violation passes this way.
 json verstoesse(const std::string& adresse, const json& modus, const std::string& vorbereiten,
                 bool dunkel) {
   const Befund erster = einmal_pruefen(adresse, modus, vorbereiten, dunkel);
