@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "host/befehlszeile.h"
 #include "release_stand.h"
 #include "updater/installer.h"
 #include "updater/manifest.h"
@@ -182,13 +183,13 @@ TEST(Installer, ZipNimmtDenErstenInstaller) {
 
 TEST(Installer, WindowsBefehlszeilen) {
   const std::vector<std::string> shell = {"--flag", "mit blank", "a\"b", "ende\\"};
-  EXPECT_EQ(windows_befehlszeile(setup_argumente("passive", shell, {})),
+  EXPECT_EQ(host::windows_befehlszeile(setup_argumente("passive", shell, {})),
             R"(/P /UPDATE /R /ARGS --flag "mit blank" "a\"b" ende\)");
-  EXPECT_EQ(windows_befehlszeile(setup_argumente("quiet", {}, {"/D=x"})),
+  EXPECT_EQ(host::windows_befehlszeile(setup_argumente("quiet", {}, {"/D=x"})),
             "/S /UPDATE /R /ARGS /D=x");
-  EXPECT_EQ(windows_befehlszeile(setup_argumente("basicUi", {}, {})), "/UPDATE /ARGS");
-  EXPECT_EQ(windows_argument(""), "\"\"");
-  EXPECT_EQ(windows_argument("a b\\"), "\"a b\\\\\"");
+  EXPECT_EQ(host::windows_befehlszeile(setup_argumente("basicUi", {}, {})), "/UPDATE /ARGS");
+  EXPECT_EQ(host::windows_argument(""), "\"\"");
+  EXPECT_EQ(host::windows_argument("a b\\"), "\"a b\\\\\"");
 
   const auto msi = msi_argumente("C:\\Windows", "C:\\T\\x.msi", "passive", {"a b"}, {"X=1"});
   EXPECT_EQ(msi, (std::vector<std::string>{"C:\\Windows\\System32\\msiexec.exe", "/i",

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <memory>
 
+#include "host/befehlszeile.h"
 #include "updater/bibliotheken.h"
 
 namespace orvel::updater {
@@ -99,36 +100,6 @@ std::expected<Installer, std::string> installer_erkennen(std::span<const std::by
   return std::unexpected("invalid updater binary format");
 }
 
-std::string windows_argument(std::string_view arg) {
-  if (!arg.empty() && arg.find_first_of(" \t\n\v\"") == std::string_view::npos)
-    return std::string(arg);
-  std::string aus = "\"";
-  size_t schraegstriche = 0;
-  for (char c : arg) {
-    if (c == '\\') {
-      ++schraegstriche;
-      continue;
-    }
-    if (c == '"')
-      aus.append(schraegstriche * 2 + 1, '\\');
-    else
-      aus.append(schraegstriche, '\\');
-    schraegstriche = 0;
-    aus += c;
-  }
-  aus.append(schraegstriche * 2, '\\');
-  return aus + "\"";
-}
-
-std::string windows_befehlszeile(const std::vector<std::string>& args) {
-  std::string aus;
-  for (const auto& a : args) {
-    if (!aus.empty()) aus += ' ';
-    aus += windows_argument(a);
-  }
-  return aus;
-}
-
 std::vector<std::string> setup_argumente(std::string_view modus,
                                          const std::vector<std::string>& shell_argumente,
                                          const std::vector<std::string>& installer_argumente) {
@@ -155,7 +126,7 @@ std::vector<std::string> msi_argumente(std::string_view systemroot, std::string_
   args.push_back("/promptrestart");
   args.insert(args.end(), installer_argumente.begin(), installer_argumente.end());
   args.push_back("AUTOLAUNCHAPP=True");
-  args.push_back(msi_eigenschaft("LAUNCHAPPARGS", windows_befehlszeile(shell_argumente)));
+  args.push_back(msi_eigenschaft("LAUNCHAPPARGS", host::windows_befehlszeile(shell_argumente)));
   return args;
 }
 
@@ -177,7 +148,7 @@ std::string msi_befehlszeile(const std::vector<std::string>& args) {
     const size_t gleich = a.find('=');
     const bool eigenschaft = gleich != std::string::npos && gleich > 0 && !a.starts_with('/') &&
                              a.find_first_of(" \t\"") > gleich;
-    aus += eigenschaft ? a : windows_argument(a);
+    aus += eigenschaft ? a : host::windows_argument(a);
   }
   return aus;
 }

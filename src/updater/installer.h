@@ -52,13 +52,7 @@ std::vector<std::string> msi_argumente(std::string_view systemroot, std::string_
 // NAME="value" as msiexec reads a property: a quote in the value doubled.
 std::string msi_eigenschaft(std::string_view name, std::string_view wert);
 // msiexec's command line: properties (NAME=…, the name free of blanks and
-// quotes) as they stand, every other argument quoted as windows_argument does.
+// quotes) as they stand, every other argument quoted as host::windows_argument does.
 std::string msi_befehlszeile(const std::vector<std::string>& args);
-
-// One argument quoted so that the Windows command-line parser gives it back
-// unchanged.
-std::string windows_argument(std::string_view arg);
-// The arguments joined by blanks, each quoted as needed.
-std::string windows_befehlszeile(const std::vector<std::string>& args);
 
 }  // namespace orvel::updater

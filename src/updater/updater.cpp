@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "host/befehlszeile.h"
 #include "host/datei.h"
 #include "host/starten.h"
 #include "updater/installer.h"
@@ -150,7 +151,7 @@ std::unexpected<std::string> installer_starten(const Einstellungen& e,
   std::string programm, zeile;
   if (installer->art == Art::setup) {
     programm = host::pfad_text(datei);
-    zeile = windows_befehlszeile(
+    zeile = host::windows_befehlszeile(
         setup_argumente(e.install_modus, shell_argumente, e.installer_argumente));
   } else {
     const char* systemroot = std::getenv("SYSTEMROOT");

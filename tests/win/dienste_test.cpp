@@ -1,7 +1,11 @@
 // The Win32 file, folder and launch services on wine's real file system.
 #include <gtest/gtest.h>
+#include <windows.h>
+
+#include <cstdio>
 
 #include "host/datei.h"
+#include "host/lauf.h"
 #include "host/starten.h"
 #include "host/win/bekannte_ordner.h"
 #include "test_app.h"
@@ -111,6 +115,41 @@ TEST(WinStarten, FehlerDesShellDienstes) {
 
   test::TempOrdner tmp;
   const auto fehlt = ausfuehren(pfad_text(tmp.pfad() / "fehlt.exe"), "/P");
+  ASSERT_FALSE(fehlt);
+  EXPECT_TRUE(fehlt.error().ends_with("(os error 2)")) << fehlt.error();
+}
+
+// Run only as the child of the test below, which names them.
+TEST(WinLaufKind, DISABLED_Antwortet) {
+  std::fputs("1.0.2\n", stdout);
+  std::fflush(stdout);
+  std::_Exit(3);
+}
+TEST(WinLaufKind, DISABLED_Haengt) { Sleep(60'000); }
+
+std::expected<Lauf, std::string> kind(std::string_view name, std::chrono::milliseconds grenze) {
+  wchar_t selbst[MAX_PATH];
+  GetModuleFileNameW(nullptr, selbst, MAX_PATH);
+  return lauf_abwarten(selbst,
+                       {"--gtest_also_run_disabled_tests",
+                        "--gtest_filter=WinLaufKind.DISABLED_" + std::string(name)},
+                       grenze);
+}
+
+TEST(WinLauf, AntwortCodeUndEnde) {
+  const auto antwort = kind("Antwortet", std::chrono::seconds(60));
+  ASSERT_TRUE(antwort) << antwort.error();
+  EXPECT_EQ(antwort->code, 3);
+  EXPECT_NE(antwort->ausgabe.find("[ RUN      ] WinLaufKind.DISABLED_Antwortet"),
+            std::string::npos);
+  // The C runtime's text mode ends its lines the Windows way.
+  EXPECT_TRUE(antwort->ausgabe.ends_with("1.0.2\r\n")) << antwort->ausgabe;
+
+  EXPECT_EQ(kind("Haengt", std::chrono::milliseconds(1500)).error(),
+            "it had not ended within 1500 ms");
+
+  test::TempOrdner tmp;
+  const auto fehlt = lauf_abwarten(tmp.pfad() / "fehlt.exe", {}, std::chrono::seconds(5));
   ASSERT_FALSE(fehlt);
   EXPECT_TRUE(fehlt.error().ends_with("(os error 2)")) << fehlt.error();
 }
