@@ -1,14 +1,22 @@
 // Orvel Dashboard: the desktop shell around the company's web dashboard.
 #include <cstdio>
 #include <cstdlib>
+#include <string_view>
 
 #include "host/gtk/anwendung.h"
+#include "host/gtk/proxy.h"
 #include "shell/befehle.h"
 #include "shell/start.h"
+#include "shell/update.h"
+#include "shell/update_pruefung.h"
 #include "shell/zustand.h"
 
 int main(int argc, char** argv) {
   using namespace orvel;
+  // The window's update check, in this process of its own: nothing of the
+  // window, and no hand-over to the running shell that started it.
+  if (argc == 2 && std::string_view(argv[1]) == shell::nur_pruefen_argument)
+    std::_Exit(shell::nur_pruefen(shell::pruef_einstellungen(host::gtk::system_proxies, argv[0])));
   host::gtk::Anwendung anwendung(argc, argv);
   shell::Zustand zustand;
 

@@ -11,13 +11,20 @@
 
 #include "host/win/anwendung.h"
 #include "host/win/fenster.h"
+#include "host/win/proxy.h"
 #include "host/win/text.h"
 #include "shell/befehle.h"
 #include "shell/start.h"
+#include "shell/update.h"
+#include "shell/update_pruefung.h"
 #include "shell/zustand.h"
 
-int wmain() {
+int wmain(int argc, wchar_t** argv) {
   using namespace orvel;
+  // The window's update check, in this process of its own: nothing of the
+  // window, and no hand-over to the running shell that started it.
+  if (argc == 2 && host::win::schmal(argv[1]) == shell::nur_pruefen_argument)
+    std::_Exit(shell::nur_pruefen(shell::pruef_einstellungen(host::win::system_proxies, argv[0])));
   host::win::Anwendung anwendung;
   shell::Zustand zustand;
   anwendung.befehle_setzen([&zustand](host::App& app, std::string_view name,

@@ -1,16 +1,15 @@
-// Fetches one address the way the updater does, with the shell's own update
-// settings, so through the routes the system's settings give. Prints
+// Fetches one address the way the update check does, with the settings its
+// process builds, so through the routes the system's settings give. Prints
 // "status <n>" or "fehler <text>".
 #include <cstdio>
 
-#include "host/gtk/anwendung.h"
+#include "host/gtk/proxy.h"
 #include "shell/update.h"
 #include "updater/http.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) return 2;
-  orvel::host::gtk::Anwendung app(argc, argv);
-  auto e = orvel::shell::update_einstellungen(app);
+  auto e = orvel::shell::pruef_einstellungen(orvel::host::gtk::system_proxies, argv[0]);
   e.http.stillstand = std::chrono::seconds(5);
   const auto antwort = orvel::updater::http_get(argv[1], "*/*", e.http, 1 << 20);
   if (antwort)

@@ -91,6 +91,14 @@ class TestApp : public host::App {
   }
   fs::path programm_datei() const override { return programm; }
   std::vector<std::string> argumente() const override { return {programm.string(), "--probe"}; }
+  // The program run once more answers as the test says; by default like a
+  // check that found nothing.
+  std::expected<host::Lauf, std::string> selbst_ausfuehren(
+      const std::vector<std::string>& argumente, std::chrono::milliseconds) const override {
+    std::lock_guard sperre(mutex);
+    laeufe.push_back(argumente);
+    return lauf;
+  }
 
   fs::path daten, log, downloads;
   std::vector<std::string> geoeffnet;
@@ -102,7 +110,9 @@ class TestApp : public host::App {
   std::vector<std::pair<std::string, std::string>> skripte;
   std::vector<std::function<void()>> aufgaben;
   fs::path programm = "/opt/orvel/orvel-desktop";
-  std::mutex mutex;
+  std::expected<host::Lauf, std::string> lauf = host::Lauf{0, "\n"};
+  mutable std::vector<std::vector<std::string>> laeufe;
+  mutable std::mutex mutex;
 };
 
 inline std::string lesen(const fs::path& pfad) {

@@ -6,6 +6,7 @@
 
 #include "release_stand.h"
 #include "shell/update.h"
+#include "shell/update_pruefung.h"
 #include "updater/updater.h"
 
 namespace orvel::shell {
@@ -303,17 +304,59 @@ TEST_F(Update, OrdnerOhneSchreibrechtGibtDenSystemtext) {
   fs::permissions(programm.parent_path(), fs::perms::owner_all);
 }
 
-TEST_F(Update, PruefenMerktUndZeigt) {
+// The check process's answer for these settings, read back as the window's
+// process reads it.
+Gefunden uebers_rohr(const updater::Einstellungen& e) {
+  testing::internal::CaptureStdout();
+  const int code = nur_pruefen(e);
+  return pruefung_deuten(host::Lauf{code, testing::internal::GetCapturedStdout()});
+}
+
+TEST_F(Update, DerPruefprozessSagtWasErFindet) {
   veroeffentlichen("v1.0.2", neu, "version:1.0.2");
-  EXPECT_EQ(update_pruefen(app, zustand, e), "1.0.2");
+  EXPECT_EQ(uebers_rohr(e), Gefunden("1.0.2"));
+  veroeffentlichen("1.0.1", neu);
+  EXPECT_EQ(uebers_rohr(e), Gefunden(std::nullopt));
+  e.endpoints = {"https://updates.dashboard.localhost:1/x"};
+  const auto fehler = uebers_rohr(e);
+  ASSERT_FALSE(fehler);
+  EXPECT_TRUE(fehler.error().starts_with("error sending request")) << fehler.error();
+  EXPECT_EQ(fehler.error(), hier_pruefen(e).error());
+}
+
+TEST(Pruefprozess, SeinEndeWirdGedeutet) {
+  const struct {
+    std::expected<host::Lauf, std::string> lauf;
+    Gefunden gefunden;
+  } faelle[] = {
+      {host::Lauf{0, "1.0.2\n"}, "1.0.2"},
+      {host::Lauf{0, "1.0.2-rc.1\r\n"}, "1.0.2-rc.1"},
+      {host::Lauf{0, "\n"}, std::nullopt},
+      {host::Lauf{0, ""}, std::nullopt},
+      {host::Lauf{1, "error sending request\n"}, std::unexpected("error sending request")},
+      // Words a library printed are no version to offer.
+      {host::Lauf{0, "Gtk-WARNING: cannot open display\n"},
+       std::unexpected("the check process answered no version: Gtk-WARNING: cannot open display")},
+      {host::Lauf{1, ""}, std::unexpected("the check process ended with exit code 1")},
+      {host::Lauf{134, "1.0.2\n"}, std::unexpected("the check process ended with exit code 134")},
+      {std::unexpected("it was ended by signal 9 (Killed)"),
+       std::unexpected("the check process failed: it was ended by signal 9 (Killed)")},
+  };
+  for (const auto& f : faelle) EXPECT_EQ(pruefung_deuten(f.lauf), f.gefunden);
+}
+
+TEST_F(Update, PruefenMerktUndZeigt) {
+  app.lauf = host::Lauf{0, "1.0.2\n"};
+  EXPECT_EQ(update_pruefen(app, zustand), "1.0.2");
+  EXPECT_EQ(app.laeufe, std::vector<std::vector<std::string>>{{"--nur-update-pruefen"}});
   EXPECT_EQ(zustand.ausstehende_version(), "1.0.2");
   ASSERT_EQ(app.skripte.size(), 1u);
   EXPECT_EQ(app.skripte[0].second,
             "window.__orvelUpdateAnzeigen && window.__orvelUpdateAnzeigen(\"1.0.2\")");
 
   // Withdrawn: the version found earlier stays.
-  manifest(R"({"version":"1.0.1","url":"https://x","signature":"s"})");
-  EXPECT_EQ(update_pruefen(app, zustand, e), std::nullopt);
+  app.lauf = host::Lauf{0, "\n"};
+  EXPECT_EQ(update_pruefen(app, zustand), std::nullopt);
   EXPECT_EQ(zustand.ausstehende_version(), "1.0.2");
 }
 
@@ -321,14 +364,14 @@ TEST_F(Update, ManuellePruefungOhneUpdateMeldetSich) {
   const std::string meldung =
       "window.__orvelFeed && window.__orvelFeed(\"Desktop-App ist aktuell\", \"Version 1.0.1\", "
       "\"Der Inhalt des Dashboards aktualisiert sich ohnehin von selbst.\")";
-  veroeffentlichen("1.0.1", neu);
-  manuelle_pruefung(app, zustand, e);
-  e.endpoints = {"https://updates.dashboard.localhost:1/x"};
+  manuelle_pruefung(app, zustand);
+  app.lauf = std::unexpected("it had not ended within 300 s");
   testing::internal::CaptureStderr();
-  manuelle_pruefung(app, zustand, e);
+  manuelle_pruefung(app, zustand);
   const std::string fehler = testing::internal::GetCapturedStderr();
-  EXPECT_TRUE(fehler.starts_with("Update-Prüfung übersprungen: error sending request")) << fehler;
-  EXPECT_EQ(std::count(fehler.begin(), fehler.end(), '\n'), 1);
+  EXPECT_EQ(fehler,
+            "Update-Prüfung übersprungen: the check process failed: it had not ended within "
+            "300 s\n");
   ASSERT_EQ(app.skripte.size(), 2u);
   EXPECT_EQ(app.skripte[0].second, meldung);
   EXPECT_EQ(app.skripte[1].second, meldung);

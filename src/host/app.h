@@ -3,6 +3,7 @@
 // temporary folders.
 #pragma once
 
+#include <chrono>
 #include <expected>
 #include <filesystem>
 #include <functional>
@@ -10,6 +11,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "host/lauf.h"
 
 namespace orvel::host {
 
@@ -100,6 +103,12 @@ class App {
   // process. Returns only when the program file could not be started (its
   // error text), or where a test stands in for the host (success).
   virtual std::expected<void, std::string> neu_starten() = 0;
+
+  // Runs this very program once more, with `argumente` after its path, and
+  // waits for its end, at most `grenze`, as `lauf_abwarten` does: for work
+  // whose libraries and memory the window's process should not carry.
+  virtual std::expected<Lauf, std::string> selbst_ausfuehren(
+      const std::vector<std::string>& argumente, std::chrono::milliseconds grenze) const = 0;
 
   // The routes the user's system settings give for a request to `url`, for
   // the updater, from any thread: proxy URLs in libcurl's form, "" for a

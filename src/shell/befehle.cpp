@@ -64,9 +64,8 @@ std::expected<bool, std::string> einzeln_starten(host::App& app, std::atomic<boo
 }
 
 void update_suchen(host::App& app, Zustand& zustand, const std::string&, const Antwort& antwort) {
-  auto gestartet = einzeln_starten(
-      app, zustand.pruefung_laeuft,
-      [&app, &zustand, e = update_einstellungen(app)] { manuelle_pruefung(app, zustand, e); });
+  auto gestartet = einzeln_starten(app, zustand.pruefung_laeuft,
+                                   [&app, &zustand] { manuelle_pruefung(app, zustand); });
   if (!gestartet) return antwort(std::unexpected(gestartet.error()));
   antwort(null());
 }

@@ -55,8 +55,7 @@ std::expected<void, std::string> einrichten(host::App& app, Zustand& zustand) {
     download_beendet(app, pfad, ok);
   };
   if (auto gebaut = app.fenster_bauen(plan); !gebaut) return gebaut;
-  if (auto gestartet = app.aufgabe_starten(
-          [&app, &zustand, e = update_einstellungen(app)] { update_schleife(app, zustand, e); });
+  if (auto gestartet = app.aufgabe_starten([&app, &zustand] { update_schleife(app, zustand); });
       !gestartet)
     std::fprintf(stderr, "Update-Prüfung nicht gestartet: %s\n", gestartet.error().c_str());
   return {};

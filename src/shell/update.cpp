@@ -7,10 +7,11 @@
 
 #include "host/starten.h"
 #include "shell/seitenaufruf.h"
+#include "shell/update_pruefung.h"
 
 namespace orvel::shell {
 
-updater::Einstellungen update_einstellungen(const host::App& app) {
+updater::Einstellungen pruef_einstellungen(Wege wege, std::filesystem::path programm) {
   updater::Einstellungen e;
   for (auto endpoint : konfiguration::updater_endpoints) e.endpoints.emplace_back(endpoint);
   e.pubkey = konfiguration::updater_pubkey;
@@ -19,27 +20,30 @@ updater::Einstellungen update_einstellungen(const host::App& app) {
   e.ziel = host::plattform_wort;
   e.installer_art = host::installer_art();
   e.arch = host::bau_arch;
-  e.argumente = app.argumente();
-  e.programm = app.programm_datei();
-  // The handle lives as long as the process: the updater runs within it.
-  e.vor_dem_ende = [&app] { app.vor_dem_ende(); };
+  e.programm = std::move(programm);
   // Empty in a production build: the system's certificate store alone.
   e.http.ca_pem = konfiguration::test_zertifikat_pem;
-  e.http.proxies = [&app](const std::string& url) { return app.proxies(url); };
+  e.http.proxies = std::move(wege);
   return e;
 }
 
-std::optional<std::string> update_pruefen(host::App& app, Zustand& zustand,
-                                          const updater::Einstellungen& einstellungen) {
-  auto u = updater::Updater::einrichten(einstellungen);
-  if (!u) return std::nullopt;
-  auto ergebnis = u->pruefen();
+updater::Einstellungen update_einstellungen(const host::App& app) {
+  auto e = pruef_einstellungen([&app](const std::string& url) { return app.proxies(url); },
+                               app.programm_datei());
+  e.argumente = app.argumente();
+  // The handle lives as long as the process: the updater runs within it.
+  e.vor_dem_ende = [&app] { app.vor_dem_ende(); };
+  return e;
+}
+
+std::optional<std::string> update_pruefen(host::App& app, Zustand& zustand) {
+  auto ergebnis = ausgelagert_pruefen(app);
   if (!ergebnis) {
     std::fprintf(stderr, "Update-Prüfung übersprungen: %s\n", ergebnis.error().c_str());
     return std::nullopt;
   }
   if (!*ergebnis) return std::nullopt;
-  const std::string version = (*ergebnis)->version;
+  const std::string version = **ergebnis;
   // Stored before the notice, so a page that finishes loading meanwhile
   // already shows it.
   zustand.ausstehende_version_setzen(version);
@@ -47,21 +51,19 @@ std::optional<std::string> update_pruefen(host::App& app, Zustand& zustand,
   return version;
 }
 
-void update_schleife(host::App& app, Zustand& zustand, const updater::Einstellungen& einstellungen,
-                     std::chrono::seconds pause) {
+void update_schleife(host::App& app, Zustand& zustand, std::chrono::seconds pause) {
   // This program runs: what an earlier installation left beside it can go.
-  updater::installations_reste_entfernen(einstellungen.programm);
+  updater::installations_reste_entfernen(app.programm_datei());
   if (zustand.auf_seite_warten(erste_pruefung_spaetestens))
     std::this_thread::sleep_for(erste_pruefung_nach_der_seite);
   for (;;) {
-    update_pruefen(app, zustand, einstellungen);
+    update_pruefen(app, zustand);
     std::this_thread::sleep_for(pause);
   }
 }
 
-void manuelle_pruefung(host::App& app, Zustand& zustand,
-                       const updater::Einstellungen& einstellungen) {
-  if (update_pruefen(app, zustand, einstellungen)) return;
+void manuelle_pruefung(host::App& app, Zustand& zustand) {
+  if (update_pruefen(app, zustand)) return;
   meldung_zeigen(app, "Desktop-App ist aktuell", "Version " + std::string(konfiguration::version),
                  "Der Inhalt des Dashboards aktualisiert sich ohnehin von selbst.");
 }

@@ -18,6 +18,19 @@ VERTRAG = os.path.join(WURZEL, "tests", "vertrag.json")
 SCHLUESSEL = os.environ.get("ORVEL_DEMO_SCHLUESSEL") or os.path.join(WURZEL, "build/schluessel/demo.key")
 
 
+def pruefprozesse():
+    """The check processes running now."""
+    gefunden = []
+    for pid in filter(str.isdigit, os.listdir("/proc")):
+        try:
+            with open(f"/proc/{pid}/cmdline", "rb") as f:
+                if b"--nur-update-pruefen" in f.read().split(b"\0"):
+                    gefunden.append(int(pid))
+        except OSError:
+            pass
+    return gefunden
+
+
 @unittest.skipUnless(os.path.exists(NEU) and os.path.exists(SCHLUESSEL), "keine Demo-Version 1.0.2")
 class Update(unittest.TestCase):
     def setUp(self):
@@ -135,7 +148,7 @@ class Update(unittest.TestCase):
     def test_strg_umschalt_u_ohne_update_meldet_sich(self):
         self.veroeffentlichen("1.0.1")
         self.p.firma_setzen(f"https://acme.{BASIS}")
-        self.p.starten()
+        shell = self.p.starten()
         warten(lambda: self.p.server_ereignisse("geladen"), was="Dashboard")
         self.p.tasten("ctrl+shift+u")
         meldung = warten(lambda: self.p.server_ereignisse("feed"), was="Meldung")[0]["detail"]
@@ -143,6 +156,11 @@ class Update(unittest.TestCase):
                                    "hint": "Der Inhalt des Dashboards aktualisiert sich ohnehin von selbst.",
                                    "tone": "ok"})
         self.assertEqual(self.leiste(), [])
+        # The check ran in a process of its own, which took the HTTPS and TLS
+        # libraries with it, and is gone.
+        with open(f"/proc/{shell.pid}/maps") as f:
+            self.assertEqual([z for z in f if "libcurl" in z or "libssl" in z], [])
+        self.assertEqual(pruefprozesse(), [])
 
     def test_falsch_signierte_version_wird_abgelehnt(self):
         self.veroeffentlichen("1.0.2", kommentar_version="1.0.3")

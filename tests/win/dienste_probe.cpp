@@ -6,6 +6,10 @@
 //                              build's configuration; prints each status the
 //                              page would show and, if it returns, the error.
 //                              ORVEL_PROBE_ENDPOINT replaces the endpoint.
+//   pruefen                    the window's update check: the program named
+//                              by ORVEL_PROBE_PROGRAMM run in its check-only
+//                              mode; prints GEFUNDEN <version>, NICHTS or
+//                              FEHLER <text>.
 //   monitore                   the monitors as a JSON array of [x, y, w, h].
 //   geometrie <ordner> <schritte…>
 //                              a plain window under the geometry store of
@@ -28,6 +32,7 @@
 #include "host/win/proxy.h"
 #include "host/win/text.h"
 #include "shell/update.h"
+#include "shell/update_pruefung.h"
 
 namespace {
 
@@ -97,6 +102,14 @@ class UpdateApp : public App {
     return pfad;
   }
   std::vector<std::string> argumente() const override { return argumente_; }
+  // The program this probe stands in for, as the test names it.
+  std::expected<Lauf, std::string> selbst_ausfuehren(
+      const std::vector<std::string>& argumente, std::chrono::milliseconds grenze) const override {
+    wchar_t pfad[MAX_PATH];
+    if (!GetEnvironmentVariableW(L"ORVEL_PROBE_PROGRAMM", pfad, MAX_PATH))
+      return std::unexpected(std::string("ORVEL_PROBE_PROGRAMM nicht gesetzt"));
+    return lauf_abwarten(pfad, argumente, grenze);
+  }
   std::expected<void, std::string> neu_starten() override { return {}; }
   void vor_dem_ende() const override { zeile("AUFRAEUMEN"); }
 
@@ -123,6 +136,13 @@ int update(const std::vector<std::string>& argumente) {
     code = e ? 0 : 1;
   });
   return code;
+}
+
+int pruefen() {
+  const UpdateApp app({});
+  const auto gefunden = orvel::shell::ausgelagert_pruefen(app);
+  zeile(!gefunden ? "FEHLER " + gefunden.error() : *gefunden ? "GEFUNDEN " + **gefunden : "NICHTS");
+  return gefunden ? 0 : 1;
 }
 
 win::Geometrie* geometrie_jetzt = nullptr;
@@ -251,6 +271,7 @@ int wmain(int argc, wchar_t** argv) {
     argumente.insert(argumente.end(), args.begin() + 2, args.end());
     return update(argumente);
   }
+  if (args.size() == 2 && args[1] == "pruefen") return pruefen();
   if (args.size() == 2 && args[1] == "monitore") return monitore();
   if (args.size() >= 3 && args[1] == "geometrie")
     return geometrie(args[2], std::vector<std::string>(args.begin() + 3, args.end()));

@@ -165,6 +165,30 @@ class Update(unittest.TestCase):
                 if name == "unerreichbar":
                     self.assertIn(f"via proxy http://127.0.0.1:{tot_port}", zeilen[-1])
 
+    def test_pruefung_im_eigenen_prozess(self):
+        """The window's check: the program started once more in its check-only
+        mode, its answer read from its output, through the proxy the
+        environment names; without it the release host cannot be reached,
+        and the program's error text comes back."""
+        self.veroeffentlichen("orvel-setup.exe", Path(ATTRAPPE).read_bytes())
+        for name, proxy, erwartet in [
+            ("gefunden", True, "GEFUNDEN 1.0.2"),
+            ("unerreichbar", False, "FEHLER error sending request for url "
+                                    "(https://updates.dashboard.localhost/desktop/latest.json)"),
+        ]:
+            with self.subTest(name):
+                env = dict(os.environ, ORVEL_PROBE_PROGRAMM=wine_pfad(os.environ["ORVEL_PROGRAMM"]))
+                for variable in ("https_proxy", "HTTPS_PROXY", "http_proxy", "all_proxy"):
+                    env.pop(variable, None)
+                if proxy:
+                    env["https_proxy"] = f"http://127.0.0.1:{self.port}"
+                p = subprocess.run(["wine", PROBE, "pruefen"], env=env, capture_output=True,
+                                   timeout=120)
+                zeilen = p.stdout.decode("utf-8").replace("\r", "").splitlines()
+                self.assertEqual(p.returncode, 0 if proxy else 1, zeilen)
+                self.assertTrue(zeilen[-1].startswith(erwartet), zeilen)
+        self.assertFalse(self.protokoll.exists(), "a check installs nothing")
+
     def test_setup_programm_mit_genau_seiner_befehlszeile(self):
         setup = Path(ATTRAPPE).read_bytes()
         self.veroeffentlichen("orvel-setup.exe", setup)

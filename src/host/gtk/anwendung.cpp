@@ -333,4 +333,11 @@ std::filesystem::path Anwendung::programm_datei() const { return innen_->program
 
 std::vector<std::string> Anwendung::argumente() const { return innen_->argumente; }
 
+// The running image, not the file at its path: a program file an update put
+// there meanwhile would answer for another version.
+std::expected<Lauf, std::string> Anwendung::selbst_ausfuehren(
+    const std::vector<std::string>& argumente, std::chrono::milliseconds grenze) const {
+  return lauf_abwarten("/proc/self/exe", argumente, grenze);
+}
+
 }  // namespace orvel::host::gtk

@@ -46,6 +46,8 @@ class Anwendung final : public App {
   void status_ausfuehren(std::string_view label, std::string skript) override;
   std::expected<void, std::string> aufgabe_starten(std::function<void()> aufgabe) override;
   std::filesystem::path programm_datei() const override;
+  std::expected<Lauf, std::string> selbst_ausfuehren(
+      const std::vector<std::string>& argumente, std::chrono::milliseconds grenze) const override;
   std::vector<std::string> proxies(const std::string& url) const override;
   std::vector<std::string> argumente() const override;
 

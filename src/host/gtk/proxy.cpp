@@ -4,12 +4,14 @@
 // through them, so the updater goes the same way.
 #include <gio/gio.h>
 
+#include "host/gtk/proxy.h"
+
 #include "host/gtk/anwendung.h"
 #include "host/proxy.h"
 
 namespace orvel::host::gtk {
 
-std::vector<std::string> Anwendung::proxies(const std::string& url) const {
+std::vector<std::string> system_proxies(const std::string& url) {
   GError* fehler = nullptr;
   gchar** antwort =
       g_proxy_resolver_lookup(g_proxy_resolver_get_default(), url.c_str(), nullptr, &fehler);
@@ -22,6 +24,10 @@ std::vector<std::string> Anwendung::proxies(const std::string& url) const {
   // Direct and nothing else: libcurl decides as before, by the environment.
   if (wege.size() == 1 && wege.front().empty()) return {};
   return wege;
+}
+
+std::vector<std::string> Anwendung::proxies(const std::string& url) const {
+  return system_proxies(url);
 }
 
 }  // namespace orvel::host::gtk

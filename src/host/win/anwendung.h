@@ -34,6 +34,12 @@ class Anwendung : public App {
   std::vector<std::string> argumente() const override { return argumente_; }
   std::vector<std::string> proxies(const std::string& url) const override;
   std::expected<void, std::string> neu_starten() override;
+  // The program file stays in place while it runs: an installer replaces it
+  // only after this process has ended.
+  std::expected<Lauf, std::string> selbst_ausfuehren(
+      const std::vector<std::string>& argumente, std::chrono::milliseconds grenze) const override {
+    return lauf_abwarten(programm_, argumente, grenze);
+  }
   void vor_dem_ende() const override;
 
  private:
