@@ -22,8 +22,8 @@ struct Lauf {
 inline constexpr std::size_t groesste_ausgabe = 64 * 1024;
 
 // Starts `programm` with `argumente` (after the program path, which it gets
-// first), its standard error and input this process's, and waits for its
-// end, at most `grenze`. The error text when it could not be started, was
+// first), its standard error this process's where there is one, and waits
+// for its end, at most `grenze`. The error text when it could not be started, was
 // ended by a signal, or had not ended in time: then it is killed first, so
 // no process outlives the call.
 std::expected<Lauf, std::string> lauf_abwarten(const std::filesystem::path& programm,

@@ -18,15 +18,17 @@ VERTRAG = os.path.join(WURZEL, "tests", "vertrag.json")
 SCHLUESSEL = os.environ.get("ORVEL_DEMO_SCHLUESSEL") or os.path.join(WURZEL, "build/schluessel/demo.key")
 
 
-def pruefprozesse():
-    """The check processes running now."""
+def pruefprozesse(shell):
+    """The shell's check processes running now."""
     gefunden = []
     for pid in filter(str.isdigit, os.listdir("/proc")):
         try:
+            with open(f"/proc/{pid}/stat") as f:
+                eltern = int(f.read().rsplit(")", 1)[1].split()[1])
             with open(f"/proc/{pid}/cmdline", "rb") as f:
-                if b"--nur-update-pruefen" in f.read().split(b"\0"):
+                if eltern == shell and b"--nur-update-pruefen" in f.read().split(b"\0"):
                     gefunden.append(int(pid))
-        except OSError:
+        except (OSError, ValueError, IndexError):
             pass
     return gefunden
 
@@ -157,10 +159,10 @@ class Update(unittest.TestCase):
                                    "tone": "ok"})
         self.assertEqual(self.leiste(), [])
         # The check ran in a process of its own, which took the HTTPS and TLS
-        # libraries with it, and is gone.
+        # libraries with it and ends (the first timed check may follow it).
         with open(f"/proc/{shell.pid}/maps") as f:
             self.assertEqual([z for z in f if "libcurl" in z or "libssl" in z], [])
-        self.assertEqual(pruefprozesse(), [])
+        warten(lambda: not pruefprozesse(shell.pid), was="kein Prüfprozess mehr")
 
     def test_falsch_signierte_version_wird_abgelehnt(self):
         self.veroeffentlichen("1.0.2", kommentar_version="1.0.3")
