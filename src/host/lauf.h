@@ -23,9 +23,9 @@ inline constexpr std::size_t groesste_ausgabe = 64 * 1024;
 
 // Starts `programm` with `argumente` (after the program path, which it gets
 // first), its standard error this process's where there is one, and waits
-// for its end, at most `grenze`. The error text when it could not be started, was
-// ended by a signal, or had not ended in time: then it is killed first, so
-// no process outlives the call.
+// for its end, at most `grenze`. The error text when it could not be
+// started, was ended by a signal, or had not ended in time: then it is
+// killed first, so no process outlives the call.
 std::expected<Lauf, std::string> lauf_abwarten(const std::filesystem::path& programm,
                                                const std::vector<std::string>& argumente,
                                                std::chrono::milliseconds grenze);

@@ -28,7 +28,9 @@ int nur_pruefen(const updater::Einstellungen& einstellungen) {
   const std::string antwort = gefunden ? gefunden->value_or("") : gefunden.error();
   std::fwrite(antwort.data(), 1, antwort.size(), stdout);
   std::fputc('\n', stdout);
-  return std::fflush(stdout) == 0 && gefunden ? 0 : 1;
+  // The process ends without the C library's clean-up.
+  std::fflush(stdout);
+  return gefunden ? 0 : 1;
 }
 
 Gefunden pruefung_deuten(const std::expected<host::Lauf, std::string>& lauf) {

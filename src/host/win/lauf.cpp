@@ -1,5 +1,6 @@
 #include <windows.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "host/befehlszeile.h"
@@ -107,13 +108,10 @@ std::expected<Lauf, std::string> lauf_abwarten(const std::filesystem::path& prog
     if (Uhr::now() >= ende) break;
     beendet = WaitForSingleObject(kind.get(), 10) == WAIT_OBJECT_0;
   }
-  if (WaitForSingleObject(kind.get(), 0) != WAIT_OBJECT_0) {
-    if (const auto rest = ende - Uhr::now(); rest > Uhr::duration::zero())
-      WaitForSingleObject(
-          kind.get(),
-          static_cast<DWORD>(std::chrono::duration_cast<std::chrono::milliseconds>(rest).count()));
-  }
-  if (WaitForSingleObject(kind.get(), 0) != WAIT_OBJECT_0) {
+  // A child that closed its output may still be on its way out.
+  const auto rest = std::chrono::duration_cast<std::chrono::milliseconds>(
+      std::max(ende - Uhr::now(), Uhr::duration::zero()));
+  if (WaitForSingleObject(kind.get(), static_cast<DWORD>(rest.count())) != WAIT_OBJECT_0) {
     TerminateProcess(kind.get(), 1);
     WaitForSingleObject(kind.get(), INFINITE);
     return std::unexpected(nicht_beendet(grenze));
