@@ -16,7 +16,7 @@ import unittest
 from pathlib import Path
 
 from motor import (START, Motor, daten_leeren, log_zeilen, programm_ordner, roaming)
-from wine import nutzer_ordner, release_server, wine_pfad, wineserver_neu
+from wine import nutzer_ordner, reg_loeschen, release_server, wine_pfad, wineserver_neu
 
 DASHBOARD = "https://acme.dashboard.localhost/"
 FREMD = "https://www.fremd.localhost/seite"
@@ -149,8 +149,7 @@ class Fenster(unittest.TestCase):
         design = r"HKCU\Software\Microsoft\Windows\CurrentVersion\Themes\Personalize"
         subprocess.run(["wine", "reg", "add", design, "/v", "AppsUseLightTheme", "/t", "REG_DWORD",
                         "/d", "0", "/f"], capture_output=True, check=True)
-        self.addCleanup(subprocess.run, ["wine", "reg", "delete", design, "/v", "AppsUseLightTheme",
-                                         "/f"], capture_output=True)
+        self.addCleanup(reg_loeschen, design, "AppsUseLightTheme")
         m = self.starten()
         m.bereit()
         self.assertEqual(m.zustand()["klassen_grund"], [0x14, 0x16, 0x15])

@@ -10,7 +10,7 @@ import time
 import unittest
 from pathlib import Path
 
-from wine import laufzeit, nutzer_ordner, signiert, wine_pfad, wineserver_neu
+from wine import laufzeit, nutzer_ordner, reg_loeschen, signiert, wine_pfad, wineserver_neu
 
 SETUP = os.environ["ORVEL_SETUP"]
 PROBE = os.environ["ORVEL_PROBE"]
@@ -56,7 +56,7 @@ class Setup(unittest.TestCase):
         laufzeit(self)
 
     def entfernen(self):
-        wine("reg", "delete", SCHLUESSEL, "/f")
+        reg_loeschen(SCHLUESSEL)
         shutil.rmtree(ORDNER, True)
         VERKNUEPFUNG.unlink(missing_ok=True)
         shutil.rmtree(FIRMA.parent, True)

@@ -19,7 +19,8 @@ import unittest
 import zipfile
 from pathlib import Path
 
-from wine import laufzeit, nutzer_ordner, release_server, signiert, wine_pfad, wineserver_neu
+from wine import (laufzeit, nutzer_ordner, reg_loeschen, release_server, signiert, wine_pfad,
+                  wineserver_neu)
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[1]))
 from aufnahme_proxy import Proxy  # noqa: E402
@@ -121,8 +122,7 @@ class Update(unittest.TestCase):
         """The whole update path through the proxy the user's settings name,
         never the environment; a direct connection to the release host is
         refused here (nothing listens on its port 443)."""
-        self.addCleanup(subprocess.run, ["wine", "reg", "delete", VERBINDUNGEN, "/v",
-                                         "DefaultConnectionSettings", "/f"], capture_output=True)
+        self.addCleanup(reg_loeschen, VERBINDUNGEN, "DefaultConnectionSettings")
         self.veroeffentlichen("orvel-setup.exe", Path(ATTRAPPE).read_bytes())
         tot = socket.create_server(("127.0.0.1", 0))
         tot_port = tot.getsockname()[1]
@@ -261,8 +261,7 @@ class Update(unittest.TestCase):
         programm = nutzer_ordner() / "AppData" / "Local" / "Programs" / "Orvel Dashboard" / "orvel-desktop.exe"
         schluessel = r"HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\de.orvel.dashboard"
         self.addCleanup(shutil.rmtree, programm.parent, True)
-        self.addCleanup(subprocess.run, ["wine", "reg", "delete", schluessel, "/f"],
-                        capture_output=True)
+        self.addCleanup(reg_loeschen, schluessel)
         self.veroeffentlichen("orvel-desktop-1.0.2-setup.exe",
                               Path(os.environ["ORVEL_NEUES_SETUP"]).read_bytes())
         code, zeilen = self.installieren()

@@ -41,6 +41,26 @@ def release_server(test, releases):
     return int(bereit.read_text())
 
 
+def reg_loeschen(schluessel, wert=None):
+    """Removes a registry key, or one of its values, and makes sure it is
+    gone. A wine call can fail with nobody reading its answer (one that
+    meets a server on its way out loses its connection); a cleanup whose
+    delete did not take once left the setup program's entry to the next
+    suite, which then counted two installations. Only reg's own "Unable to
+    find" counts as gone; any other answer is tried again."""
+    welcher = ["/v", wert] if wert else []
+    for _ in range(5):
+        subprocess.run(["wine", "reg", "delete", schluessel, *welcher, "/f"], capture_output=True,
+                       timeout=60)
+        r = subprocess.run(["wine", "reg", "query", schluessel, *welcher], capture_output=True,
+                           timeout=60)
+        if r.returncode != 0 and b"Unable to find" in r.stdout + r.stderr:
+            return
+        time.sleep(1)
+    raise AssertionError(f"{schluessel}{' ' + wert if wert else ''} bleibt: " +
+                         (r.stdout + r.stderr).decode("utf-8", "replace")[-500:])
+
+
 LAUFZEIT = r"HKCU\Software\Microsoft\EdgeUpdate\Clients\{F3017226-FE2A-4295-8BDF-00C3A9A7E4C5}"
 
 
@@ -49,12 +69,11 @@ def laufzeit(test, version="131.0.2903.40"):
     version as "pv"), for `test`; None removes it. The installers refuse a
     machine without it."""
     if version is None:
-        subprocess.run(["wine", "reg", "delete", LAUFZEIT, "/f"], capture_output=True, timeout=60)
+        reg_loeschen(LAUFZEIT)
         return
     subprocess.run(["wine", "reg", "add", LAUFZEIT, "/v", "pv", "/t", "REG_SZ", "/d", version, "/f"],
                    capture_output=True, timeout=60, check=True)
-    test.addCleanup(subprocess.run, ["wine", "reg", "delete", LAUFZEIT, "/f"], capture_output=True,
-                    timeout=60)
+    test.addCleanup(reg_loeschen, LAUFZEIT)
 
 
 def signiert(pfad):
