@@ -56,10 +56,11 @@ class Setup(unittest.TestCase):
         laufzeit(self)
 
     def entfernen(self):
-        reg_loeschen(SCHLUESSEL)
         shutil.rmtree(ORDNER, True)
         VERKNUEPFUNG.unlink(missing_ok=True)
         shutil.rmtree(FIRMA.parent, True)
+        # Last: an entry that stays fails the test, and the files are gone by then.
+        reg_loeschen(SCHLUESSEL)
 
     def test_installieren_und_entfernen(self):
         self.assertEqual(wine(SETUP, "/S").returncode, 0)
